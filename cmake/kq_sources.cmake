@@ -308,7 +308,8 @@ endfunction()
 # checkout's run has no recorded costs, and would otherwise start them last, to run alone at its end;
 # of those, the longest goes first (the playthrough with the run that follows it), so that the shorter
 # ones fill the other core.
-set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_stillcardio game_workout game_program game_window)
+set(KQ_TESTS_LONG tools_datagen game_program_playthrough game_program_tour game_program_stillcardio game_workout game_program
+    game_window)
 
 # Test programs that compare drawn frames with goldens but are not run again at the baseline: their
 # runs take the most time of all (a whole data build compared byte for byte, two whole workouts, and

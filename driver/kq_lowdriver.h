@@ -23,8 +23,11 @@ struct kq_tsound;
 constexpr int KQ_LOWDRIVER_NAMESIZE = 512;
 constexpr uint32_t KQ_LOWDRIVER_FIFOSIZE = 0x40000;
 constexpr uint32_t KQ_LOWDRIVER_AXBUFFERSIZE = 11904;
-// Left in the platform heap after start, to serve the driver's own memory operations.
-constexpr uint32_t KQ_LOWDRIVER_PLATFORMRESERVE = 65536;
+// Left in the platform heap after start, to serve the driver's own memory operations: 64 KB, and
+// 256 KB for the engine heap's index of its free blocks (engine/core/kq_lowmem_index.h), which
+// grows with the heap's fragmentation, a size class's keys four times over at each step: room for
+// some 16000 free blocks of one size with the old keys beside the new.
+constexpr uint32_t KQ_LOWDRIVER_PLATFORMRESERVE = (64u + 256u) << 10;
 constexpr int KQ_LOWDRIVER_NBREMOTE = WPAD_MAX_CONTROLLERS;
 constexpr int KQ_LOWDRIVER_NBSAMPLE = KPAD_MAX_READ_BUFS;
 

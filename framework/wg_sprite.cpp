@@ -21,6 +21,13 @@ kq_string sprite_key(const char* stem, int i)
 
 } // namespace
 
+void WGSprite::SetBorder(const WGSpriteBorder& border)
+{
+    const bool fits = border.left >= 0.0f && border.top >= 0.0f && border.right >= 0.0f && border.bottom >= 0.0f &&
+                      border.left + border.right <= m_fWidth && border.top + border.bottom <= m_fHeight;
+    m_oBorder = fits ? border : WGSpriteBorder{};
+}
+
 WGSpriteSet::WGSpriteSet() { m_pSprites = kq_xarraytemplate<WGSprite*>::create(); }
 
 WGSpriteSet::~WGSpriteSet()
@@ -50,6 +57,11 @@ int WGSpriteSet::LoadSpriteSet(const char* file, kq_tbase* base)
         sprite->SetY(WGUtils::GetFloatFromField(field, key, 1) * scale);
         sprite->SetWidth(WGUtils::GetFloatFromField(field, key, 2) * scale);
         sprite->SetHeight(WGUtils::GetFloatFromField(field, key, 3) * scale);
+        // The border, where the set gives one: left, top, right and bottom widths in atlas pixels.
+        kq_string border = sprite_key("SpriteBorder", i);
+        const char* edges = border.getstrbuffer();
+        sprite->SetBorder({WGUtils::GetFloatFromField(field, edges, 0) * scale, WGUtils::GetFloatFromField(field, edges, 1) * scale,
+                           WGUtils::GetFloatFromField(field, edges, 2) * scale, WGUtils::GetFloatFromField(field, edges, 3) * scale});
         m_pSprites->append(sprite);
     }
     kq_field_free(field);

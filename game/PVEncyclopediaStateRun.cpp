@@ -210,6 +210,7 @@ void PVEncyclopediaStateRun::CreateButtons()
         WGButtonDesc desc = enc_buttondesc(spec);
         auto* button = CreateAndAddWidget<WGButton>(&desc, ENC_BUTTON_CREATE, ENC_BUTTON_ADD, ENC_FILE);
         if (WGLabel* text = button->GetLabelWidget()) text->m_iShadow = 0;
+        menu_fitbutton(button);
         button->m_oCallBack = spec.callback;
         button->m_pUserData = this;
         return button;
@@ -344,8 +345,9 @@ void PVEncyclopediaStateRun::ArrowLook(WGButton* button, int hovered, int scaled
 // plate (blue would by 3.4 to 1 only).
 void PVEncyclopediaStateRun::ChoiceButtonLook(WGButton* button, int hovered)
 {
-    button->ScaleImageOnly(hovered != 0 ? ENC_CHOICE_HOVER : ENC_CHOICE_SIZE, ENC_HOVER_SPEED);
-    button->SetFontSize(hovered != 0 ? ENC_CHOICE_HOVER_FONT : ENC_CHOICE_FONT);
+    const kq_vector2d size = hovered != 0 ? ENC_CHOICE_HOVER : ENC_CHOICE_SIZE;
+    button->ScaleImageOnly(size, ENC_HOVER_SPEED);
+    button->SetFontSize(menu_buttonfitsize(button, hovered != 0 ? ENC_CHOICE_HOVER_FONT : ENC_CHOICE_FONT, size));
     if (hovered != 0) Focus(button);
 }
 
@@ -353,6 +355,7 @@ void PVEncyclopediaStateRun::ShowChoice(WGButton* button, const char* id)
 {
     RefreshCurrentCursor();
     button->SetTextFromID(id);
+    button->SetFontSize(menu_buttonfitsize(button, ENC_CHOICE_FONT, ENC_CHOICE_SIZE));
 }
 
 int PVEncyclopediaStateRun::OnReturnButtonCallBack(WGWidget* widget, WGEventType event, WGInput::eButtons button,

@@ -3,6 +3,7 @@
 #include "engine/core/kq_mem.h"
 #include "engine/kernel/kq_driver.h"
 #include "framework/wg_app.h"
+#include "framework/wg_font.h"
 #include "framework/wg_screenmanager.h"
 #include "game/PVPalette.h"
 #include "game/PVProfileManager.h"
@@ -43,6 +44,8 @@ constexpr tmenuimage MENU_WAVES2[2] = {
 constexpr tmenuimage MENU_BAND = {"BackgroundBand", "BackgroundBand", 0, 160, 256, 52.6f, 6};
 constexpr tmenuimage MENU_INFOBAR = {"InfoBarBackground", "InfoBarBackground", 0, 35, 256, 48, 4};
 constexpr tmenuimage MENU_LITTLEI = {"MyLittleI", "MyLittleI", 27, 50, 17, 17, 3};
+// The letters' spacing does not scale with them: a text scaled down to a width gets there in steps.
+constexpr int MENU_FITSTEPS = 8;
 
 WGImageDesc menu_imagedesc(const tmenuimage& image)
 {
@@ -100,7 +103,48 @@ void menu_deleteanimator(WGWidgetAnimator* animator)
     delete animator;
 }
 
+float menu_textwidth(WGLabel* label, kq_vector2d size)
+{
+    WGFont* fonts = WGFont::getsingleton();
+    fonts->SetFontSize(label->m_iCurrentFontIndex, size.x, size.y);
+    const float width = fonts->GetUnicodeTextPixelSize(label->m_iCurrentFontIndex, label->GetText(), label->m_fSymbolSpacing);
+    fonts->SetDefaultFontSize(label->m_iCurrentFontIndex);
+    return width;
+}
+
 } // namespace
+
+kq_vector2d menu_fitsize(WGLabel* label, kq_vector2d size, float width)
+{
+    if (label == nullptr || label->GetText() == nullptr || width <= 0.0f) return size;
+    for (int step = 0; step < MENU_FITSTEPS; ++step) {
+        const float measured = menu_textwidth(label, size);
+        if (measured <= width) break;
+        size = kq_vector2d(size.x * width / measured, size.y * width / measured);
+    }
+    return size;
+}
+
+kq_vector2d menu_buttonfitsize(WGButton* button, kq_vector2d size, kq_vector2d shown)
+{
+    WGImage* picture = button->m_pButtonImage;
+    float straight = shown.x;
+    WGImagePiece pieces[WG_IMAGE_MAXPIECES];
+    // Nine pieces: the middle one lies between the rounded ends.
+    if (picture != nullptr && picture->m_pSprite != nullptr &&
+        wg_image_pieces(picture->m_pSprite, shown.x, shown.y, WG_IMAGE_PLAINCORNERS, pieces) == WG_IMAGE_MAXPIECES)
+        straight = pieces[WG_IMAGE_MAXPIECES / 2].x1 - pieces[WG_IMAGE_MAXPIECES / 2].x0;
+    return menu_fitsize(button->GetLabelWidget(), size, straight);
+}
+
+void menu_fitbutton(WGButton* button)
+{
+    WGLabel* label = button->GetLabelWidget();
+    if (label == nullptr || label->GetText() == nullptr) return;
+    const kq_vector2d size = label->GetCurrentCharSize();
+    const kq_vector2d fitted = menu_buttonfitsize(button, size, button->GetDimension());
+    if (fitted.x != size.x || fitted.y != size.y) button->SetFontSize(fitted);
+}
 
 PVMenuScreen::~PVMenuScreen()
 {
@@ -130,6 +174,7 @@ int PVMenuScreen::Create(PVMenuScreenDesc* desc)
     CreateButtons();
     CreateLogos();
     CreateInfoBar();
+    FitBesideNamePlate();
     WGScreenManager::getsingleton()->m_pCurrentScreen = this;
     Display();
     return 1;
@@ -164,6 +209,20 @@ void PVMenuScreen::CreateDefaultBackground()
     for (int i = 0; i < 2; ++i) {
         WGImageDesc wave2 = menu_imagedesc(MENU_WAVES2[i]);
         m_pBackgroundWave2[i] = CreateAndAddImage(&wave2);
+    }
+}
+
+void PVMenuScreen::FitBesideNamePlate()
+{
+    const WGImage* plate = m_pCurrentPlayerBackground2;
+    if (plate == nullptr || m_pOwnedWidgets == nullptr) return;
+    const float room = plate->GetX() - MENU_TEXTGAP;
+    for (int i = 0; i < m_pOwnedWidgets->getnbcell(); ++i) {
+        auto* label = dynamic_cast<WGLabel*>(*m_pOwnedWidgets->getcell(i));
+        if (label == nullptr || label == m_pCurrentPlayerLabel || label->GetText() == nullptr || label->GetX() >= room) continue;
+        const kq_vector2d size = label->GetCurrentCharSize();
+        const bool beside = label->GetY() < plate->GetY() + plate->GetHeight() && plate->GetY() < label->GetY() + size.y;
+        if (beside) label->SetFontSize(menu_fitsize(label, size, room - label->GetX()));
     }
 }
 

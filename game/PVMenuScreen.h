@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "framework/wg_button.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
@@ -17,6 +18,18 @@ struct PVMenuScreenDesc : WGScreenDesc {
     // 1 asks for the default background.
     uint8_t bDefaultBackground = 0;
 };
+
+// GUI units a text keeps from a picture it ends before.
+constexpr float MENU_TEXTGAP = 2.0f;
+
+// The characters' size at which the label's text is at most `width` GUI units wide: `size` where
+// it fits, else scaled down, the characters keeping their shape.
+kq_vector2d menu_fitsize(WGLabel* label, kq_vector2d size, float width);
+// The characters' size at which a button's label fits the straight middle of its picture shown at
+// `shown` (between its rounded ends): `size` where it fits, else scaled down.
+kq_vector2d menu_buttonfitsize(WGButton* button, kq_vector2d size, kq_vector2d shown);
+// The button's label at the size that fits its picture as it stands.
+void menu_fitbutton(WGButton* button);
 
 class PVMenuScreen : public WGScreen {
 public:
@@ -95,6 +108,8 @@ protected:
     }
 
 private:
+    // No text of the screen runs into the player's name plate: one that would ends before it.
+    void FitBesideNamePlate();
     void CreateDefaultBackground();
     void CreateWaveAnimators();
     void CreateBackgroundBand();

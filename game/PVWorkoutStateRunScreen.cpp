@@ -210,9 +210,9 @@ void PVWorkoutStateRun::CreateLogos()
     m_pTrainingLabel =
         MakeLabel({"TrainingLabel", "HUDTRAIN", 83.6f, 25.5f, 90, 20, 1, 10, 12, ALIGN_CENTER, SCREEN_HUD, 1, 0, 1});
     m_pExerciseTitleLabel =
-        MakeLabel({"ExerciseLabel", "HUD4", 81.4f, 22.7f, 25, 10, 3, 6, 10, ALIGN_CENTER, SCREEN_WHITE, 0, 0, 1});
+        MakeLabel({"ExerciseLabel", "HUD4", 81.4f, 21.5f, 25, 10, 3, 6, 10, ALIGN_CENTER, SCREEN_WHITE, 0, 0, 1});
     m_pLengthTitleLabel =
-        MakeLabel({"LengthLabel", "HISTORICAL4", 150.9f, 22.7f, 25, 10, 3, 6, 10, ALIGN_CENTER, SCREEN_WHITE, 0, 0, 1});
+        MakeLabel({"LengthLabel", "HISTORICAL4", 150.9f, 21.5f, 25, 10, 3, 6, 10, ALIGN_CENTER, SCREEN_WHITE, 0, 0, 1});
     m_pExerciseCountLabel =
         MakeLabel({"ExerciseCountLabel", "GENERIC0", 92, 32, 13, 10.5f, 3, 10, 10, ALIGN_LEFT, SCREEN_HUD, 0, 0, 1});
     m_pMinutesLabel = MakeLabel(
@@ -220,11 +220,11 @@ void PVWorkoutStateRun::CreateLogos()
     m_pSecondsLabel = MakeLabel(
         {"TimeWorkoutSecondsLabel", "GENERIC0", 161.5f, 31.1f, 18, 10, 3, 6, 9, ALIGN_LEFT, SCREEN_HUD, 0, 2, 1});
     m_pKcalLabel =
-        MakeLabel({"kcalLabel", "CALORIES1", 119.5f, 36.8f, 18, 10, 3, 5.5f, 7, ALIGN_CENTER, SCREEN_HUD, 0, 0, 1});
+        MakeLabel({"kcalLabel", "CALORIES1", 119.5f, 38.0f, 18, 10, 3, 5.5f, 7, ALIGN_CENTER, SCREEN_HUD, 0, 0, 1});
     m_pCalorieTitleLabel =
         MakeLabel({"CalorieLabel", "HUD3", 120.8f, 21.6f, 15, 10, 3, 5.5f, 7, ALIGN_CENTER, SCREEN_HUD, 0, 0, 1});
     m_pCalorieValueLabel =
-        MakeLabel({"CalorieValue", "GENERIC0", 118.8f, 22.8f, 18, 18, 3, 12, 18, ALIGN_CENTER, SCREEN_HUD, 0, 0, 1});
+        MakeLabel({"CalorieValue", "GENERIC0", 118.8f, 24.3f, 18, 15, 3, 10, 15, ALIGN_CENTER, SCREEN_HUD, 0, 0, 1});
     m_pMealQuestionLabel =
         MakeLabel({"DeleteConfirmationText", "GESPROF9", 30.6f, 70, 200, 68, 0, 10, 13, ALIGN_CENTER, blue, 0, 0, 1},
                   "Exception while creating info bar label !", "Exception while adding info bar label !");

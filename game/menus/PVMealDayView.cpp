@@ -45,11 +45,15 @@ const char* const MEALVIEW_PLAN_TEXT[MEAL_TYPE_COUNT] = {"OBJ1", "OBJ2", "OBJ3",
 
 const tmenuplace MEALVIEW_TITLE = {"LabelMainTitle", 16, 16, 0, 200, 150};
 const tmenuplace MEALVIEW_TABS_FRAME = {"BackGround", 12.4f, 45.8f, 3, 231.8f, 18};
-const tmenuplace MEALVIEW_GOAL = {"GoalLabel", 30, 75, 0, 230, 59};
+// The day's plan on one line above the first dish, clear of its letters.
+const tmenuplace MEALVIEW_GOAL = {"GoalLabel", 30, 73.5f, 0, 230, 59};
+const kq_vector2d MEALVIEW_GOAL_FONT = {7, 10};
+// A tab's name, its letters from their tops to their feet on the tab (11.2 units tall).
+const kq_vector2d MEALVIEW_TAB_FONT = {9.5f, 10.5f};
 const tmenuplace MEALVIEW_SPOON1 = {"LabelSpoon1", 30, 198.8f, 0, 230, 59};
 constexpr float MEALVIEW_SPOON_GAP = 48.6f;
 constexpr float MEALVIEW_DISH_X = 30;
-constexpr float MEALVIEW_DISH_Y = 85.4f;
+constexpr float MEALVIEW_DISH_Y = 87.0f;
 constexpr float MEALVIEW_DISH_STEP = 20;
 constexpr float MEALVIEW_DISH_WIDTH = 230;
 constexpr float MEALVIEW_FIRST_DISH_HEIGHT = 59;
@@ -115,6 +119,7 @@ void PVMealDayView::CreateTabs(PVMenuScreen* screen, const WGWidgetCallBack call
     for (int meal = 0; meal < MEAL_DAY_COUNT; ++meal) {
         const tmealtab& row = MEALVIEW_TABS[meal];
         WGButtonDesc tab = menu_buttondesc(MENU_LOOK_SMALL, row.tab, row.textId);
+        tab.vFontSize = MEALVIEW_TAB_FONT;
         tab.oColor = row.color;
         tab.oTextColor = MENU_WHITE;
         tab.sUnfocusedSpriteName.copy("MealTypeUp");
@@ -150,7 +155,7 @@ void PVMealDayView::CreateLogos(PVMenuScreen* screen, float contentHeight, const
     menu_fillwidget(tabs, MEALVIEW_TABS_FRAME, MENU_WHITE);
     m_pWorkout2BackGround = menu_addwidget<PVFourCorneredMenuBox>(screen, &tabs, "info bar label !", file, __LINE__);
 
-    WGLabelDesc goal = mealview_label(MEALVIEW_GOAL, kq_vector2d(7, 10), "OBJ1", s_MenuFontColorBlue);
+    WGLabelDesc goal = mealview_label(MEALVIEW_GOAL, MEALVIEW_GOAL_FONT, "OBJ1", s_MenuFontColorBlue);
     m_pLabelGoal = menu_addwidget<WGLabel>(screen, &goal, "goal text label !", file, __LINE__);
 
     for (int meal = 0; meal < MEAL_DAY_COUNT; ++meal)
@@ -194,6 +199,7 @@ void PVMealDayView::UpdateMenu(PVMenuScreen* screen, const char* file)
     const eMealType type = m_pMealDayCurrent->GetMealType();
     m_pLabelGoal->SetTextFromID(MEALVIEW_PLAN_TEXT[type >= 0 && type < MEAL_TYPE_COUNT ? type : MEAL_TYPE_BALANCED], 1,
                                 0, -1.0f);
+    m_pLabelGoal->SetFontSize(menu_fitsize(m_pLabelGoal, MEALVIEW_GOAL_FONT, MEALVIEW_GOAL.width));
     for (int m = 0; m < MEAL_DAY_COUNT; ++m) {
         const auto meal = static_cast<eMealDay>(m);
         const PVMeal* dishes = m_pMealDayCurrent->GetMeal(meal);

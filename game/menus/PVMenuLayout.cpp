@@ -97,6 +97,7 @@ WGButton* menu_addbutton(WGScreen* screen, WGButtonDesc* desc, WGWidgetCallBack 
     auto* button = menu_addwidget<WGButton>(screen, desc, words, file, line);
     button->SetWidgetCallBack(callback, state);
     if (!keepShadow && button->GetLabelWidget() != nullptr) button->GetLabelWidget()->m_iShadow = 0;
+    menu_fitbutton(button);
     return button;
 }
 

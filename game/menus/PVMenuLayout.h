@@ -85,6 +85,7 @@ W* menu_addwidget(WGScreen* screen, WGWidgetDesc* desc, const char* words, const
 
 // A button added as above with its callback and the state as user data; its label's shadow off
 // unless the look keeps it.
+// Made from the description, its label fitted to its picture (menu_fitbutton).
 WGButton* menu_addbutton(WGScreen* screen, WGButtonDesc* desc, WGWidgetCallBack callback, void* state,
                          const char* words, const char* file, int line, bool keepShadow = false);
 

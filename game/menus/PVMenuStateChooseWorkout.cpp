@@ -23,7 +23,7 @@ constexpr Color CHOOSE_GREY = {127, 127, 127, 255};
 
 const tmenuplace CHOOSE_RETURN = {"ReturnButton", 15.4f, 217.3f, 0, 56, 23};
 const tmenuplace CHOOSE_VALIDATE = {"ValidateButton", 185, 217.3f, 0, 56, 23};
-const tmenuplace CHOOSE_RECOMMEND = {"RecommendButton", 100.2f, 217.3f, 0, 60, 23};
+const tmenuplace CHOOSE_RECOMMEND = {"RecommendButton", 90.2f, 217.3f, 0, 80, 23};
 
 // A radio button: its place and text id.
 struct tchooseradio {
@@ -110,13 +110,13 @@ bool choose_radio(WGWidget* widget, WGEventType event, WGInput::eButtons button,
     if (event == E_EVENT_MOUSE_EXITED) {
         if (!isChosen) radio->SetSpriteAllState(CHOOSE_UNSELECTED);
         radio->ScaleImageOnly(CHOOSE_RADIO_SIZE, CHOOSE_RADIO_SCALE_SPEED);
-        radio->SetFontSize(CHOOSE_RADIO_FONT);
+        radio->SetFontSize(menu_buttonfitsize(radio, CHOOSE_RADIO_FONT, CHOOSE_RADIO_SIZE));
         return false;
     }
     if (event == E_EVENT_MOUSE_MOVED) {
         if (!isChosen) radio->SetSpriteAllState(CHOOSE_HOVERED);
         radio->ScaleImageOnly(CHOOSE_RADIO_HOVER_SIZE, CHOOSE_RADIO_SCALE_SPEED);
-        radio->SetFontSize(CHOOSE_RADIO_HOVER_FONT);
+        radio->SetFontSize(menu_buttonfitsize(radio, CHOOSE_RADIO_HOVER_FONT, CHOOSE_RADIO_HOVER_SIZE));
     }
     if (menu_buttonevent(widget, event, button) != MENU_EVENT_PRESS_A) return false;
     chosen = static_cast<E>(index);

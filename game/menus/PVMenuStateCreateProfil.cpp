@@ -54,7 +54,7 @@ const tmenuplace SLOTS_MARK = {"ExclamationMark", 12, 61.9f, 1, 10.8f, 39.5f};
 const tmenuplace SLOTS_BAND = {"TextBackground", 0, 55, 2, 255, 70};
 const tmenuplace SLOTS_TITLE = {"CreateProfileTitleLabel", 16, 16, 0, 200, 150};
 const tmenuplace SLOTS_GOAL_TITLE = {"CreateGoalTitleLabel", 162, 209, 0, 200, 150};
-const tmenuplace SLOTS_GOAL = {"CreateGoalLabel", 162, 223, 0, 200, 150};
+const tmenuplace SLOTS_GOAL = {"CreateGoalLabel", 162, 225, 0, 200, 150};
 const tmenuplace SLOTS_QUESTION = {"DeleteConfirmationText", 30.6f, 74.8f, 1, 200, 68};
 constexpr Color SLOTS_DIMMING_COLOR = {12, 76, 105, 200};
 
@@ -188,6 +188,8 @@ void PVMenuStateCreateProfil::CreateLogos()
     m_pDeleteConfirmationTextBackground = slots_addimage(this, SLOTS_BAND, "BackGroundBand", "text background logo");
     m_pTitleLabel = slots_addlabel(this, SLOTS_TITLE, MENU_FONT_BORIS, kq_vector2d(11.0f, 16.0f), "GESPROF1", MENU_WHITE,
                                    ALIGN_LEFT);
+    // Clear of the panel at its right.
+    m_pTitleLabel->SetFontSize(menu_fitsize(m_pTitleLabel, m_pTitleLabel->GetCurrentCharSize(), SLOTS_PANEL.x - SLOTS_TITLE.x - MENU_TEXTGAP));
     m_pGoalTitleLabel = slots_addlabel(this, SLOTS_GOAL_TITLE, MENU_FONT_BORIS, kq_vector2d(9.0f, 13.0f), "RESUME3",
                                        MENU_WHITE, ALIGN_LEFT);
     m_pGoalLabel = slots_addlabel(this, SLOTS_GOAL, MENU_FONT_FRUTIGER, kq_vector2d(10.0f, 13.0f), "GENERIC0",

@@ -60,7 +60,9 @@ const thistorycell HISTORY_CELL_DATE = {"HistoryBackgroundLong", 19.6f, 57.6f};
 const thistorycell HISTORY_CELL_MUSCLE = {"HistoryBackgroundLong", 166.8f, 57.6f};
 const thistorycell HISTORY_CELL_LENGTH = {"HistoryBackgroundShort", 90, 32.6f};
 const thistorycell HISTORY_CELL_TYPE = {"HistoryBackgroundShort", 128.2f, 32.6f};
-constexpr float HISTORY_CELL_HEIGHT = 9.8f;
+// A cell stands about its text: taller than the text's letters, accents and descenders included.
+constexpr float HISTORY_CELL_HEIGHT = 12.0f;
+constexpr float HISTORY_CELL_ABOVE = 0.9f;
 
 struct thistorytext {
     float x, width;
@@ -93,7 +95,7 @@ WGLabel* history_addlabel(PVMenuScreen* screen, WGLabelDesc& desc, const char* w
 WGImage* history_addcell(PVMenuScreen* screen, const thistorycell& cell, int row)
 {
     WGImageDesc desc =
-        menu_imagedesc({cell.sprite, cell.x, history_rowy(row), 2, cell.width, HISTORY_CELL_HEIGHT}, cell.sprite);
+        menu_imagedesc({cell.sprite, cell.x, history_rowy(row) - HISTORY_CELL_ABOVE, 2, cell.width, HISTORY_CELL_HEIGHT}, cell.sprite);
     desc.oColor = HISTORY_SHADE_BLUE;
     return menu_addwidget<WGImage>(screen, &desc, "top button background image", HISTORY_FILE, __LINE__);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/kq_lowmem.h"
 #include "engine/kernel/kq_driver.h"
@@ -215,6 +216,23 @@ TEST(LowDriverDeathTest, NoMemoryForTheVideoBuffersEndsWithTheMemoryReport)
             },
             ::testing::ExitedWithCode(EXIT_FAILURE), "Not enough memory") << mem1;
     }
+}
+
+// The engine heap's index of its free blocks grows in what the platform heap keeps: a heap left in
+// thousands of free blocks of one size (what a long session of screens and workouts leaves) goes on.
+TEST(LowDriverDeathTest, ThePlatformReserveHoldsTheIndexOfAFragmentedHeap)
+{
+    constexpr int FREEBLOCKS = 8192;
+    EXPECT_EXIT(
+        {
+            kq_driver_start(-1, nullptr, 0x100000, nullptr, nullptr, nullptr, nullptr, nullptr);
+            std::vector<void*> blocks;
+            for (int i = 0; i < 2 * FREEBLOCKS; ++i) blocks.push_back(kq_lowmem_allocdebug(32, __FILE__, __LINE__));
+            for (int i = 0; i < 2 * FREEBLOCKS; i += 2) kq_lowmem_deallocdebug(blocks[i], __FILE__, __LINE__);
+            std::fprintf(stderr, "held\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "held");
 }
 
 TEST(LowDriverDeathTest, UnknownTvFormatPanics)

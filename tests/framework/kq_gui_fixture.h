@@ -22,18 +22,23 @@ struct KqQuadCorner {
     float x, y, z, u, v;
 };
 
-// The sprite file of sprites "name x y w h" each, in one set of a 256-unit texture "Atlas".
+// The sprite file of sprites "name x y w h" each, or "name x y w h left top right bottom" with a
+// border, in one set of a 256-unit texture "Atlas".
 inline std::string kq_spritesettext(const std::vector<std::string>& sprites)
 {
     std::string text =
         kq_fieldtext({{"SpriteCount", std::to_string(sprites.size())}, {"TextureSize", "256"}, {"TextureName", "Atlas"}});
     for (size_t i = 0; i < sprites.size(); ++i) {
         const size_t space = sprites[i].find(' ');
-        std::string rectangle = sprites[i].substr(space + 1);
-        for (char& c : rectangle)
+        std::string numbers = sprites[i].substr(space + 1);
+        for (char& c : numbers)
             if (c == ' ') c = ',';
-        text += kq_fieldtext({{("SpriteName" + std::to_string(i)).c_str(), sprites[i].substr(0, space)},
-                              {("Sprite" + std::to_string(i)).c_str(), rectangle}});
+        size_t fourth = 0;
+        for (int k = 0; k < 4 && fourth != std::string::npos; ++k) fourth = numbers.find(',', fourth + (k > 0));
+        const std::string n = std::to_string(i);
+        text += kq_fieldtext({{("SpriteName" + n).c_str(), sprites[i].substr(0, space)},
+                              {("Sprite" + n).c_str(), numbers.substr(0, fourth)}});
+        if (fourth != std::string::npos) text += kq_fieldtext({{("SpriteBorder" + n).c_str(), numbers.substr(fourth + 1)}});
     }
     return text;
 }

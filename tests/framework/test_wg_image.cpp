@@ -14,7 +14,8 @@ protected:
     {
         KqGuiTest::SetUp();
         loadsprites({"Logo 16 32 64 48", "WhiteBackground 0 0 8 8", "CursorStandard 100 0 12 24",
-                     "CursorSelected 120 0 12 24", "CursorAim 140 0 12 24"});
+                     "CursorSelected 120 0 12 24", "CursorAim 140 0 12 24", "Panel 100 40 40 20 8 6 8 6",
+                     "Wide 100 40 40 20 30 0 20 0", "Negative 100 40 40 20 -1 2 2 2"});
         holddrawing();
     }
 
@@ -77,6 +78,69 @@ TEST_F(ImageTest, CornerAndTextureOrderOfEachVariant)
     EXPECT_EQ(vertical->m_vRotationCenter.x, 30.0f);
     EXPECT_EQ(vertical->m_vRotationCenter.y, 40.0f);
     EXPECT_EQ(vertical->m_vRotationVector.y, 20.0f);
+}
+
+// A bordered sprite (40 x 20 texture units, borders 8 across and 6 down) on the 1024 x 768 screen,
+// where a GUI unit is 4 x 3 pixels: its corners keep their drawn shape however the image is shaped.
+TEST_F(ImageTest, BorderedSpriteIsDrawnInNinePiecesItsCornersAtTheirDrawnShape)
+{
+    using Piece = std::vector<float>; // x0 y0 x1 y1, then the texture's left top right bottom
+    auto piece = [](const WGImagePiece& p) { return Piece{p.x0, p.y0, p.x1, p.y1, p.left, p.top, p.right, p.bottom}; };
+    struct Case {
+        float w, h;
+        WGImageCorners layout;
+        Piece topleft, middle;
+    } cases[] = {
+        // At the drawn shape (120 x 60 pixels), 3 pixels a texture unit: corners 6 x 6 units.
+        {30, 20, WG_IMAGE_PLAINCORNERS, {0, 0, 6, 6, 100, 40, 108, 46}, {6, 6, 24, 14, 108, 46, 132, 54}},
+        // Twice as wide or twice as tall: the same corners, the middle stretched.
+        {60, 20, WG_IMAGE_PLAINCORNERS, {0, 0, 6, 6, 100, 40, 108, 46}, {6, 6, 54, 14, 108, 46, 132, 54}},
+        {30, 40, WG_IMAGE_PLAINCORNERS, {0, 0, 6, 6, 100, 40, 108, 46}, {6, 6, 24, 34, 108, 46, 132, 54}},
+        // Half as large: corners half as large.
+        {15, 10, WG_IMAGE_PLAINCORNERS, {0, 0, 3, 3, 100, 40, 108, 46}, {3, 3, 12, 7, 108, 46, 132, 54}},
+        // A quarter turned: its top left corner shows the sprite's top right one.
+        {15, 40, WG_IMAGE_VERTICALCORNERS, {0, 0, 4.5f, 8, 132, 40, 140, 46}, {4.5f, 8, 10.5f, 32, 108, 46, 132, 54}},
+    };
+    WGSprite* panel = WGSpriteSetManager::getsingleton()->GetSprite("Panel");
+    for (const Case& c : cases) {
+        WGImagePiece pieces[WG_IMAGE_MAXPIECES];
+        ASSERT_EQ(wg_image_pieces(panel, c.w, c.h, c.layout, pieces), 9) << c.w << " x " << c.h;
+        EXPECT_EQ(piece(pieces[0]), c.topleft) << c.w << " x " << c.h;
+        EXPECT_EQ(piece(pieces[4]), c.middle) << c.w << " x " << c.h;
+        // The pieces tile the image.
+        float area = 0;
+        for (const WGImagePiece& p : pieces) area += (p.x1 - p.x0) * (p.y1 - p.y0);
+        EXPECT_FLOAT_EQ(area, c.w * c.h);
+    }
+    // A sprite without a border, or with one it cannot hold, is one piece, stretched whole.
+    for (const char* whole : {"Logo", "Wide", "Negative"}) {
+        WGSprite* sprite = WGSpriteSetManager::getsingleton()->GetSprite(whole);
+        WGImagePiece pieces[WG_IMAGE_MAXPIECES];
+        ASSERT_EQ(wg_image_pieces(sprite, 60, 20, WG_IMAGE_PLAINCORNERS, pieces), 1) << whole;
+        const float x = sprite->GetX(), y = sprite->GetY();
+        EXPECT_EQ(piece(pieces[0]), (Piece{0, 0, 60, 20, x, y, x + sprite->GetWidth(), y + sprite->GetHeight()})) << whole;
+    }
+}
+
+// The image draws every piece where the image stands and turns, the last one its bottom right corner.
+TEST_F(ImageTest, BorderedSpriteDrawsItsPiecesWhereTheImageStands)
+{
+    struct Case {
+        float angle;
+        Quad last;
+    } cases[] = {
+        // The image at (10, 20), 60 x 20: its bottom right corner piece.
+        {0, {{64, 34, 7, 132, 54}, {64, 40, 7, 132, 60}, {70, 40, 7, 140, 60}, {70, 34, 7, 140, 54}}},
+        // Half turned, that piece stands at its top left.
+        {180, {{16, 26, 7, 132, 54}, {16, 20, 7, 132, 60}, {10, 20, 7, 140, 60}, {10, 26, 7, 140, 54}}},
+    };
+    for (const Case& c : cases) {
+        WGImage* image = make("Panel", 10, 20, 60, 20);
+        image->m_fAngle = c.angle;
+        clearstaged();
+        EXPECT_EQ(image->Render(), 1);
+        EXPECT_EQ(quad(), c.last) << c.angle;
+    }
 }
 
 TEST_F(ImageTest, RotatingImageTurnsAStepPerDrawnFrame)

@@ -140,7 +140,7 @@ TEST_F(MiniGameTest, SpriteSetsLoadInOrderOnceAndScaled)
     write("config/G/SpriteSets.cfg", kq_fieldtext({{"SPRITESET_COUNT", "3"}, {"SPRITESET_PATH", "s/"},
                                                    {"SPRITESET_EXT", ".cfg"}, {"1", "One"}, {"2", "Two"}, {"3", "One"}}));
     write("s/One.cfg", kq_fieldtext({{"SpriteCount", "3"}, {"TextureSize", "512"}, {"TextureName", "Atlas"},
-                                     {"SpriteName0", "Button"}, {"Sprite0", "10,20,30,40"},
+                                     {"SpriteName0", "Button"}, {"Sprite0", "10,20,30,40"}, {"SpriteBorder0", "4,8,6,10"},
                                      {"SpriteName1", ""}, {"Sprite1", "1,1,1,1"},
                                      {"SpriteName2", "Other"}, {"Sprite2", "2,2,2,2"}}));
     write("s/Two.cfg", kq_fieldtext({{"SpriteCount", "1"}, {"TextureName", "Atlas"},
@@ -157,6 +157,8 @@ TEST_F(MiniGameTest, SpriteSetsLoadInOrderOnceAndScaled)
     EXPECT_EQ(button->GetWidth(), 15.0f);
     EXPECT_EQ(button->GetHeight(), 20.0f);
     EXPECT_STREQ(button->GetTextureName(), "Atlas");
+    const WGSpriteBorder& border = button->GetBorder();
+    EXPECT_EQ((std::vector<float>{border.left, border.top, border.right, border.bottom}), (std::vector<float>{2, 4, 3, 5}));
     EXPECT_EQ(sets->GetSpriteSet("s/Two.cfg")->GetSprite("button")->GetX(), 10.0f) << "no texture size: unscaled";
     EXPECT_NE(sets->GetSprite("Other"), nullptr);
     EXPECT_EQ(sets->LoadSpriteSet("s/One.cfg", nullptr), sets->GetSpriteSet("s/One.cfg"));

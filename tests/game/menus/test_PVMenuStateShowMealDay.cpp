@@ -30,7 +30,7 @@ protected:
                 WGLabel* label = view().m_pDish[m][i];
                 EXPECT_EQ(id(label), dishes->GetDishID(i)) << m << " " << i;
                 EXPECT_EQ(label->IsVisible(), which == shown ? 1 : 0) << m << " " << i;
-                EXPECT_FLOAT_EQ(label->GetY(), 85.4f + 20.0f * static_cast<float>(i));
+                EXPECT_FLOAT_EQ(label->GetY(), 87.0f + 20.0f * static_cast<float>(i));
             }
         }
     }

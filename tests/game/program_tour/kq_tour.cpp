@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -44,12 +46,18 @@ constexpr int TOUR_SETTLEFRAMES = 40;
 // A scroll followed in steps of its course, each given frames for the screen to follow.
 constexpr float TOUR_COURSESTEP = 0.01f;
 constexpr int TOUR_COURSEFRAMES = 2;
+// How far apart the inks of two texts whose boxes meet stay, their channels' steps added.
+constexpr int TOUR_INKSAPART = 255;
+// A text's ink read in bands down its height, each against what lies under it (a plate's gradient).
+constexpr size_t TOUR_THIRDS = 3;
 // Pixels about a text where what lies under it is watched for movement while a look is held.
 constexpr int TOUR_BESIDE = 6;
 // A text's box grown by this many GUI units for its shadow and its glyphs' overhang.
 constexpr float TOUR_TEXTMARGIN = 2.0f;
 constexpr float TOUR_GUI = 256.0f;
 constexpr float TOUR_DEPTHSLACK = 0.01f;
+// The pieces of one plate may stand a layer apart (the welcome's bands).
+constexpr float TOUR_LAYERSLACK = 1.5f;
 constexpr int TOUR_OPAQUE = 255;
 // Edges this close in GUI units meet (a pixel is some 0.4 units).
 constexpr float TOUR_SEAMSLACK = 0.05f;
@@ -256,6 +264,7 @@ struct TourHeld {
         WGLabel* label;
         int visible, shadow;
         Color color;
+        bool shown; // its button, if it has one, shown too
     };
     std::vector<Part> parts;
     std::vector<Text> texts;
@@ -289,7 +298,9 @@ TourHeld tour_hold()
     cursor->m_iVisible[0] = 0;
     for (WGWidget* widget : tour_widgets()) {
         for (WGImage* part : tour_parts(widget)) held.parts.push_back({part, part->IsVisible(), widget});
-        if (WGLabel* label = tour_text(widget)) held.texts.push_back({label, label->IsVisible(), label->m_iShadow, label->GetColor()});
+        // A button's label shows while the button does.
+        if (WGLabel* label = tour_text(widget))
+            held.texts.push_back({label, label->IsVisible(), label->m_iShadow, label->GetColor(), label->IsVisible() != 0 && widget->IsVisible() != 0});
     }
     return held;
 }
@@ -335,43 +346,76 @@ void tour_prepare(const TourHeld& held, TourDrawing drawing)
 }
 
 // Each text's colour on the ink drawing: of the 26 colours of full, half and no intensity, the one
-// farthest from what lies under the text with nothing drawn.
+// farthest from what lies under the text with nothing drawn, but those near the colours of the
+// texts before it whose boxes meet its own, so that each text's ink is told from its neighbours'.
 void tour_chooseinks(TourHeld& held, const TourPixels& nothing)
 {
     held.inks.clear();
+    std::vector<TourBox> boxes;
     for (const TourHeld::Text& text : held.texts) {
         const TourBox box = tour_box(tour_textrect(text.label), TOUR_TEXTMARGIN, nothing);
         long sum[3] = {}, count = 0;
         for (int y = box.y0; y < box.y1; ++y)
             for (int x = box.x0; x < box.x1; ++x, ++count)
                 for (int c = 0; c < 3; ++c) sum[c] += nothing.at(x, y)[c];
+        auto taken = [&](const Color& c) {
+            for (size_t j = 0; j < boxes.size(); ++j) {
+                const Color& other = held.inks[j];
+                const bool meets = box.x0 < boxes[j].x1 && boxes[j].x0 < box.x1 && box.y0 < boxes[j].y1 && boxes[j].y0 < box.y1;
+                const int apart = std::abs(other.m_iRed - c.m_iRed) + std::abs(other.m_iGreen - c.m_iGreen) + std::abs(other.m_iBlue - c.m_iBlue);
+                if (meets && apart < TOUR_INKSAPART) return true;
+            }
+            return false;
+        };
         Color best{255, 0, 255, 255};
         long farthest = -1;
         for (int code = 1; code < 27 && count > 0; ++code) {
             const int levels[] = {0, 128, 255};
             const Color c{levels[code % 3], levels[code / 3 % 3], levels[code / 9], 255};
             const long distance = std::abs(c.m_iRed - sum[0] / count) + std::abs(c.m_iGreen - sum[1] / count) + std::abs(c.m_iBlue - sum[2] / count);
-            if (distance > farthest) best = c, farthest = distance;
+            if (distance > farthest && !taken(c)) best = c, farthest = distance;
         }
         held.inks.push_back(best);
+        boxes.push_back(box);
     }
 }
 
 // The texels of a sprite's art that its shape covers wholly, a texel's reach of the filter in
-// from the shape's edge: what the art alone decides there, however it is drawn.
+// from the shape's edge: what the art alone decides there, however it is drawn. And how far in
+// from the art's sides its rounded corners reach: the rows and columns at a corner whose drawn
+// outline stands back from the straight edge between the corners.
 struct TourSolid {
     int sizex = 0, sizey = 0;
-    std::vector<bool> texel; // covered wholly, a texel in from the shape's edge
+    std::vector<bool> texel, covered; // wholly covered, a texel in from the edge; at least half covered
     std::vector<uint8_t> alpha;
     int alphaat(int x, int y) const { return alpha[static_cast<size_t>(std::clamp(y, 0, sizey - 1)) * sizex + std::clamp(x, 0, sizex - 1)]; }
-    double darkest = 1; // of those texels: the least light the art adds to what lies under it
-    // (u, v) in fractions of the sprite's size.
-    bool holds(float u, float v) const
+    double darkest = 1; // of the wholly covered texels: the least light the art adds to what lies under it
+    int curve[4] = {}; // in from its left, top, right and bottom sides
+    // Whether the texel at (u, v), in fractions of the sprite's size, is in the mask.
+    bool in(const std::vector<bool>& mask, float u, float v) const
     {
         const int x = static_cast<int>(std::floor(u * sizex)), y = static_cast<int>(std::floor(v * sizey));
-        return x >= 0 && y >= 0 && x < sizex && y < sizey && texel[static_cast<size_t>(y) * sizex + x];
+        return x >= 0 && y >= 0 && x < sizex && y < sizey && mask[static_cast<size_t>(y) * sizex + x];
     }
 };
+
+// At one corner of a drawn outline (`drawn` at (x, y) counted from that corner), the rows from it
+// whose first drawn column stands back from the middle row's, and the columns likewise; none where
+// the middle row is empty.
+std::pair<int, int> tour_cornercurve(int sizex, int sizey, const std::function<bool(int, int)>& drawn)
+{
+    auto first = [](int count, const std::function<bool(int)>& at) {
+        int k = 0;
+        while (k < count && !at(k)) ++k;
+        return k;
+    };
+    const int rowedge = first(sizex, [&](int x) { return drawn(x, sizey / 2); });
+    const int columnedge = first(sizey, [&](int y) { return drawn(sizex / 2, y); });
+    if (rowedge == sizex || columnedge == sizey) return {0, 0};
+    const int rows = first(sizey / 2, [&](int y) { return first(sizex, [&](int x) { return drawn(x, y); }) <= rowedge; });
+    const int columns = first(sizex / 2, [&](int x) { return first(sizey, [&](int y) { return drawn(x, y); }) <= columnedge; });
+    return {columns, rows};
+}
 
 const TourSolid& tour_solid(const std::string& sprite)
 {
@@ -392,27 +436,132 @@ const TourSolid& tour_solid(const std::string& sprite)
         return found->second;
     }
     TourSolid& solid = found->second;
-    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size()), std::vector<uint8_t>(art.pixel.size())};
-    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < art.sizex && y < art.sizey && art.pixel[static_cast<size_t>(y) * art.sizex + x].a == 255; };
+    solid = {art.sizex, art.sizey, std::vector<bool>(art.pixel.size()), std::vector<bool>(art.pixel.size()), std::vector<uint8_t>(art.pixel.size())};
+    auto alpha = [&](int x, int y) { return art.pixel[static_cast<size_t>(y) * art.sizex + x].a; };
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < art.sizex && y < art.sizey && alpha(x, y) == 255; };
     for (int y = 0; y < art.sizey; ++y)
         for (int x = 0; x < art.sizex; ++x) {
             const size_t at = static_cast<size_t>(y) * art.sizex + x;
-            solid.alpha[at] = art.pixel[at].a;
+            solid.alpha[at] = alpha(x, y);
+            solid.covered[at] = alpha(x, y) >= 128;
             solid.texel[at] = opaque(x, y) && opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1);
             if (solid.texel[at]) solid.darkest = std::min(solid.darkest, tour_luminance(art.pixel[at].r, art.pixel[at].g, art.pixel[at].b));
+        }
+    // The outline: at least half covered, a soft shadow apart.
+    for (const bool right : {false, true})
+        for (const bool bottom : {false, true}) {
+            const auto [columns, rows] = tour_cornercurve(art.sizex, art.sizey, [&](int x, int y) {
+                return alpha(right ? art.sizex - 1 - x : x, bottom ? art.sizey - 1 - y : y) >= 128;
+            });
+            int& across = solid.curve[right ? 2 : 0];
+            int& down = solid.curve[bottom ? 3 : 1];
+            across = std::max(across, columns);
+            down = std::max(down, rows);
         }
     return solid;
 }
 
+// The frame's pixels a GUI unit spans, across and down.
+std::pair<float, float> tour_pixelsize()
+{
+    uint32_t width = 0, height = 0;
+    if (!VIHostGetFrameSize(&width, &height)) return {1.0f, 1.0f};
+    return {width / TOUR_GUI, height / TOUR_GUI};
+}
+
+// A picture of a held look as drawn: its image, the pieces it is drawn in and its art's shape.
+struct TourShape {
+    const TourHeld::Part* part = nullptr;
+    WGImage* image = nullptr;
+    WGImagePiece pieces[WG_IMAGE_MAXPIECES];
+    int count = 0;
+    const TourSolid* solid = nullptr;
+    bool plate = false; // the art draws it as a plate
+
+    explicit TourShape(const TourHeld::Part& shown)
+        : part(&shown), image(shown.image), solid(&tour_solid(shown.image->m_pSprite->GetName())), plate(kq_tour_plate(shown.image->m_pSprite->GetName()))
+    {
+        count = wg_image_pieces(image->m_pSprite, image->GetWidth(), image->GetHeight(), layout(), pieces);
+    }
+
+    WGImageCorners layout() const { return image->m_iIsVertical != 0 && image->m_iRotate == 0 ? WG_IMAGE_VERTICALCORNERS : WG_IMAGE_PLAINCORNERS; }
+
+    // Whether the art covers the point (x, y) of the GUI wholly, or at least half.
+    bool holds(float x, float y) const { return at(solid->texel, x, y); }
+    bool covers(float x, float y) const { return at(solid->covered, x, y); }
+
+    // Whether the point (x, y) of the GUI, turned back with the image, falls in a mask of its art.
+    bool at(const std::vector<bool>& mask, float x, float y) const
+    {
+        const float hw = image->GetWidth() / 2, hh = image->GetHeight() / 2;
+        const double angle = layout() == WG_IMAGE_PLAINCORNERS ? -image->m_fAngle * M_PI / 180 : 0;
+        const float dx = x - image->GetX() - hw, dy = y - image->GetY() - hh;
+        const float lx = static_cast<float>(dx * std::cos(angle) - dy * std::sin(angle)) + hw;
+        const float ly = static_cast<float>(dx * std::sin(angle) + dy * std::cos(angle)) + hh;
+        WGSprite* sprite = image->m_pSprite;
+        for (int k = 0; k < count; ++k) {
+            const WGImagePiece& p = pieces[k];
+            if (lx < p.x0 || lx >= p.x1 || ly < p.y0 || ly >= p.y1) continue;
+            const float fx = (lx - p.x0) / (p.x1 - p.x0), fy = (ly - p.y0) / (p.y1 - p.y0);
+            const bool vertical = layout() == WG_IMAGE_VERTICALCORNERS;
+            const float u = vertical ? p.right - fy * (p.right - p.left) : p.left + fx * (p.right - p.left);
+            const float v = vertical ? p.top + fx * (p.bottom - p.top) : p.top + fy * (p.bottom - p.top);
+            return solid->in(mask, (u - sprite->GetX()) / sprite->GetWidth(), (v - sprite->GetY()) / sprite->GetHeight());
+        }
+        return false;
+    }
+
+    // For a picture drawn plain: the share of its sprite's width (its height, `down`) shown
+    // `local` GUI units from its left (its top).
+    float spriteshare(float local, bool down) const
+    {
+        WGSprite* sprite = image->m_pSprite;
+        for (int k = 0; k < count; ++k) {
+            const WGImagePiece& p = pieces[k];
+            const float from = down ? p.y0 : p.x0, to = down ? p.y1 : p.x1, start = down ? p.top : p.left, end = down ? p.bottom : p.right;
+            if (local < from || local >= to) continue;
+            const float texture = start + (local - from) / (to - from) * (end - start);
+            return down ? (texture - sprite->GetY()) / sprite->GetHeight() : (texture - sprite->GetX()) / sprite->GetWidth();
+        }
+        return local / (down ? image->GetHeight() : image->GetWidth());
+    }
+
+    // Its shape on the screen against its sprite's, whole or at its corners, as the tour notes it.
+    KqTourPicture picture(const std::string& stop, const std::string& look) const
+    {
+        WGSprite* sprite = image->m_pSprite;
+        const auto [px, py] = tour_pixelsize();
+        const WGSpriteBorder& border = sprite->GetBorder();
+        KqTourPicture shape{stop, look, part->owner->GetName(), sprite->GetName()};
+        shape.pieces = count > 1;
+        const WGImagePiece& corner = pieces[0];
+        const float w = shape.pieces ? corner.x1 - corner.x0 : image->GetWidth(), h = shape.pieces ? corner.y1 - corner.y0 : image->GetHeight();
+        shape.drawn = shape.pieces ? (corner.right - corner.left) / (corner.bottom - corner.top) : sprite->GetWidth() / sprite->GetHeight();
+        shape.shown = w * px / (h * py);
+        const bool quarter = (std::lround(image->m_fAngle / 90.0f) & 1) != 0;
+        if (layout() == WG_IMAGE_VERTICALCORNERS || quarter) shape.shown = 1.0f / shape.shown;
+        const float sides[4] = {border.left, border.top, border.right, border.bottom};
+        for (int side = 0; side < 4; ++side) {
+            const bool across = side % 2 == 0;
+            const int size = across ? solid->sizex : solid->sizey;
+            shape.reach[side] = shape.pieces ? sides[side] * size / (across ? sprite->GetWidth() : sprite->GetHeight()) : size;
+            shape.curve[side] = solid->curve[side];
+        }
+        return shape;
+    }
+};
+
 // The drawings of one held look, and what is told from them.
 class TourMeasure {
 public:
-    TourMeasure(KqTourRecord& record, const std::string& stop, TourLook look, const TourHeld& held, const TourPixels* drawings)
-        : m_record(record), m_stop(stop), m_look(look), m_held(held), m_drawings(drawings)
+    // `drawn` of the drawings, in their order: all of them, or those the texts need.
+    TourMeasure(KqTourRecord& record, const std::string& stop, TourLook look, const TourHeld& held, const TourPixels* drawings, int drawn)
+        : m_record(record), m_stop(stop), m_look(look), m_held(held), m_drawings(drawings), m_drawn(drawn)
     {
         for (const TourHeld::Part& part : held.parts)
             if (part.visible != 0 && part.image->m_pSprite != nullptr && part.image->GetColor().m_iAlpha > 0 && !tour_clear(part.image->m_pSprite))
                 m_plates.push_back(part);
+        for (const TourHeld::Part& part : m_plates) m_shapes.emplace_back(part);
         for (const TourHeld::Text& text : held.texts) m_boxes.push_back(tour_box(tour_textrect(text.label), TOUR_TEXTMARGIN, drawing(TOUR_BARE)));
     }
 
@@ -421,9 +570,13 @@ public:
     {
         bool fault = Moved();
         for (size_t k = 0; k < m_held.texts.size(); ++k) fault = Text(k) || fault;
-        fault = Covered() || fault;
+        fault = Apart() || fault;
+        if (m_drawn == TOUR_DRAWINGS) {
+            fault = Covered() || fault;
+            Shapes();
+            Seams();
+        }
         Added();
-        Seams();
         if (fault) Keep();
     }
 
@@ -433,8 +586,12 @@ private:
     TourLook m_look;
     const TourHeld& m_held;
     const TourPixels* m_drawings;
+    int m_drawn;
     std::vector<TourHeld::Part> m_plates; // the pictures shown
+    std::vector<TourShape> m_shapes;      // and as drawn, in the same order
     std::vector<TourBox> m_boxes;         // the texts', by their place in the held texts
+    // The rectangles the measured texts' ink spans, by their place in the record.
+    std::vector<std::pair<size_t, TourBox>> m_inks;
 
     const TourPixels& drawing(TourDrawing d) const { return m_drawings[d]; }
     std::string name() const { return m_stop + ", " + TOUR_LOOKNAMES[m_look]; }
@@ -493,16 +650,44 @@ private:
             return std::abs(t[0] - c.m_iRed) + std::abs(t[1] - c.m_iGreen) + std::abs(t[2] - c.m_iBlue);
         };
         for (size_t j = 0; j < m_boxes.size(); ++j)
-            if (j != k && m_boxes[j].holds(x, y) && m_held.texts[j].visible != 0 && distance(j) < distance(k)) return false;
+            if (j != k && m_boxes[j].holds(x, y) && m_held.texts[j].shown && distance(j) < distance(k)) return false;
         return true;
     }
 
-    // Text k's ink: how much of it shows, whether it lies on a plate, and its contrast against what
-    // lies under it. True when it tells of a fault.
+    // The nearest picture behind the depth (the dimming layers apart) whose shape covers the pixel.
+    const TourShape* Under(int x, int y, float depth) const
+    {
+        const TourPixels& frame = drawing(TOUR_BARE);
+        const TourShape* nearest = nullptr;
+        for (const TourShape& shape : m_shapes)
+            if (!tour_fullscreen(shape.image) && shape.image->GetZIndex() >= depth - TOUR_DEPTHSLACK &&
+                (nearest == nullptr || shape.image->GetZIndex() < nearest->image->GetZIndex()) && shape.covers(frame.guix(x), frame.guiy(y)))
+                nearest = &shape;
+        return nearest;
+    }
+
+    // The pixels of the rectangle off the shape of every plate about the plate's depth.
+    int Spilled(const TourBox& span, const TourShape& plate) const
+    {
+        const TourPixels& frame = drawing(TOUR_BARE);
+        int off = 0;
+        for (int y = span.y0; y < span.y1; ++y)
+            for (int x = span.x0; x < span.x1; ++x)
+                off += std::none_of(m_shapes.begin(), m_shapes.end(), [&](const TourShape& shape) {
+                    return shape.plate && std::abs(shape.image->GetZIndex() - plate.image->GetZIndex()) < TOUR_LAYERSLACK &&
+                           shape.covers(frame.guix(x), frame.guiy(y));
+                });
+        return off;
+    }
+
+    // Text k's ink: how much of it shows, whether it lies on a plate, its contrast against what lies
+    // under it, row by row down its height (a plate's gradient), and where its ink lies on a picture
+    // at all, whether the rectangle it spans keeps to the shape of the pictures there. True when it
+    // tells of a fault.
     bool Text(size_t k)
     {
         const TourHeld::Text& text = m_held.texts[k];
-        if (text.visible == 0 || text.color.m_iAlpha == 0 || text.label->GetText() == nullptr || text.label->GetText()[0] == 0) return false;
+        if (!text.shown || text.color.m_iAlpha == 0 || text.label->GetText() == nullptr || text.label->GetText()[0] == 0) return false;
         const TourPixels &bare = drawing(TOUR_BARE), &seen = drawing(TOUR_SEEN);
         const float depth = text.label->GetZIndex();
         const WGButton* button = tour_owner(text.label);
@@ -512,16 +697,18 @@ private:
         record.widget = text.label->GetName();
         record.text = tour_utf8(text.label->GetText());
         record.colour = text.color;
-        double under = 0;
         long sums[3] = {};
-        std::map<WGImage*, int> plates;
+        std::vector<std::pair<int, double>> under; // the row of each ink pixel, and the luminance under it
+        std::map<const TourShape*, int> plates;
+        TourBox span{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
         const TourBox& box = m_boxes[k];
         for (int y = box.y0; y < box.y1; ++y)
             for (int x = box.x0; x < box.x1; ++x) {
                 if (!Ink(k, x, y)) continue;
                 ++record.ink;
+                span = {std::min(span.x0, x), std::min(span.y0, y), std::max(span.x1, x + 1), std::max(span.y1, y + 1)};
                 const uint8_t* b = bare.at(x, y);
-                under += tour_luminance(b);
+                under.emplace_back(y, tour_luminance(b));
                 for (int c = 0; c < 3; ++c) sums[c] += b[c];
                 // Ink that would differ from what lies under it, were it not hidden.
                 const uint8_t colour[3] = {static_cast<uint8_t>(text.color.m_iRed), static_cast<uint8_t>(text.color.m_iGreen),
@@ -530,31 +717,58 @@ private:
                     ++record.hidden;
                     if (const TourHeld::Part* front = Front(x, y, depth, true, button)) record.front = front->owner->GetName();
                 }
-                // The nearest picture behind the ink, the dimming layers apart.
-                WGImage* plate = nullptr;
-                for (const TourHeld::Part& p : m_plates)
-                    if (!tour_fullscreen(p.image) && p.image->GetZIndex() >= depth - TOUR_DEPTHSLACK && tour_holds(p.image, bare.guix(x), bare.guiy(y)) &&
-                        (plate == nullptr || p.image->GetZIndex() <= plate->GetZIndex()))
-                        plate = p.image;
-                if (plate != nullptr) ++plates[plate];
+                if (const TourShape* plate = Under(x, y, depth)) ++plates[plate];
             }
         if (record.ink == 0) return false;
-        WGImage* plate = nullptr;
+        const TourShape* plate = nullptr;
         int onplate = 0;
-        for (const auto& [part, count] : plates) {
+        for (const auto& [shape, count] : plates) {
             onplate += count;
-            if (plate == nullptr || count > plates[plate]) plate = part;
+            if (plate == nullptr || count > plates[plate]) plate = shape;
         }
         // A text on a plate the dimming layer covers belongs to what it dims, as one under it.
-        if (Dimmed(plate != nullptr ? std::max(depth, plate->GetZIndex()) : depth) || tour_greyedout(text.label, text.color)) return false;
+        if (Dimmed(plate != nullptr ? std::max(depth, plate->image->GetZIndex()) : depth) || tour_greyedout(text.label, text.color)) return false;
         record.plate = onplate * 2 >= record.ink;
-        if (plate != nullptr) record.platename = plate->m_pSprite->GetName();
+        if (plate != nullptr) record.platename = plate->image->m_pSprite->GetName();
         for (int c = 0; c < 3; ++c) record.under[c] = static_cast<int>(sums[c] / record.ink);
-        const double background = under / record.ink;
-        record.contrast = tour_ratio(tour_luminance(text.color.m_iRed, text.color.m_iGreen, text.color.m_iBlue), background);
-        if (tour_outlined(text.label)) record.contrast = std::max(record.contrast, tour_ratio(0.0, background));
+        // The ink's upper, middle and lower thirds, each against what lies under it.
+        const double own = tour_luminance(text.color.m_iRed, text.color.m_iGreen, text.color.m_iBlue);
+        std::stable_sort(under.begin(), under.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        record.contrast = INFINITY;
+        for (size_t third = 0; third < TOUR_THIRDS; ++third) {
+            const size_t from = under.size() * third / TOUR_THIRDS, to = under.size() * (third + 1) / TOUR_THIRDS;
+            if (from == to) continue;
+            double background = 0;
+            for (size_t i = from; i < to; ++i) background += under[i].second;
+            background /= static_cast<double>(to - from);
+            double contrast = tour_ratio(own, background);
+            if (tour_outlined(text.label)) contrast = std::max(contrast, tour_ratio(0.0, background));
+            record.contrast = std::min(record.contrast, contrast);
+        }
+        const TourShape* onto = nullptr;
+        for (const auto& [shape, count] : plates)
+            if (shape->plate && (onto == nullptr || count > plates[onto])) onto = shape;
+        if (onto != nullptr) {
+            record.spilled = Spilled(span, *onto);
+            record.spilledfrom = onto->image->m_pSprite->GetName();
+        }
+        m_inks.emplace_back(m_record.texts.size(), span);
         m_record.texts.push_back(record);
-        return record.hidden > 0 || (record.plate && record.contrast < KQ_TOUR_CONTRAST);
+        return record.hidden > 0 || (record.plate && record.contrast < KQ_TOUR_CONTRAST) || record.spilled > 0;
+    }
+
+    // The measured texts' ink kept apart: no text's ink rectangle meets another's. True when one does.
+    bool Apart()
+    {
+        bool fault = false;
+        for (size_t i = 0; i < m_inks.size(); ++i)
+            for (size_t j = i + 1; j < m_inks.size(); ++j) {
+                const TourBox &a = m_inks[i].second, &b = m_inks[j].second;
+                if (a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1) continue;
+                m_record.texts[m_inks[i].first].into = m_record.texts[m_inks[j].first].widget;
+                fault = true;
+            }
+        return fault;
     }
 
     // The buttons' pictures drawn alone against the whole look: the opaque inside of each (its own
@@ -592,21 +806,26 @@ private:
     void Added()
     {
         const TourPixels& bare = drawing(TOUR_BARE);
-        for (const TourHeld::Part& part : m_plates) {
-            WGImage* image = part.image;
+        for (const TourShape& shape : m_shapes) {
+            WGImage* image = shape.image;
             if (image->m_iRenderType != KQ_RENDER_MAPADD) continue;
             KqTourAdded added{m_stop, image->GetName(), image->m_pSprite->GetName()};
-            const TourSolid& solid = tour_solid(added.sprite);
-            added.overblack = solid.darkest;
+            added.overblack = shape.solid->darkest;
             const TourBox box = tour_box(tour_rect(image), 0, bare);
             for (int y = box.y0; y < box.y1; ++y)
-                for (int x = box.x0; x < box.x1; ++x) {
-                    const float u = (bare.guix(x) - image->GetX()) / image->GetWidth(), v = (bare.guiy(y) - image->GetY()) / image->GetHeight();
-                    if (solid.holds(u, v) && Front(x, y, image->GetZIndex(), false, image) == nullptr)
+                for (int x = box.x0; x < box.x1; ++x)
+                    if (shape.holds(bare.guix(x), bare.guiy(y)) && Front(x, y, image->GetZIndex(), false, image) == nullptr)
                         added.darkest = std::min(added.darkest, tour_luminance(bare.at(x, y)));
-                }
             m_record.added.push_back(added);
         }
+    }
+
+    // The shapes of the pictures shown, against the shapes their sprites are drawn in.
+    void Shapes()
+    {
+        for (const TourShape& shape : m_shapes)
+            if (tour_partshown(shape.part->owner, shape.image) && shape.count > 0 && shape.image->m_pSprite->GetHeight() > 0)
+                m_record.pictures.push_back(shape.picture(m_stop, TOUR_LOOKNAMES[m_look]));
     }
 
     // Two pictures of one layer whose edges meet in GUI units (the pieces of one plate) show no
@@ -619,41 +838,43 @@ private:
     void Seams()
     {
         auto plain = [](const WGImage* image) { return image->m_iIsVertical == 0 && image->m_fAngle == 0.0f && kq_tour_recipe(image->m_pSprite->GetName()) != nullptr; };
-        for (const TourHeld::Part& a : m_plates)
-            for (const TourHeld::Part& b : m_plates) {
+        for (const TourShape& a : m_shapes)
+            for (const TourShape& b : m_shapes) {
                 if (a.image == b.image || tour_fullscreen(a.image) || tour_fullscreen(b.image) || !plain(a.image) || !plain(b.image) ||
                     std::abs(a.image->GetZIndex() - b.image->GetZIndex()) > TOUR_DEPTHSLACK)
                     continue;
                 const TourRect ra = tour_rect(a.image), rb = tour_rect(b.image);
                 // b below a, or b right of a.
-                if (std::abs(ra.y + ra.h - rb.y) < TOUR_SEAMSLACK) Seam({a.image, ra.x, ra.w}, {b.image, rb.x, rb.w}, false);
-                if (std::abs(ra.x + ra.w - rb.x) < TOUR_SEAMSLACK) Seam({a.image, ra.y, ra.h}, {b.image, rb.y, rb.h}, true);
+                if (std::abs(ra.y + ra.h - rb.y) < TOUR_SEAMSLACK) Seam({&a, ra.x}, {&b, rb.x}, false);
+                if (std::abs(ra.x + ra.w - rb.x) < TOUR_SEAMSLACK) Seam({&a, ra.y}, {&b, rb.y}, true);
             }
     }
 
-    // A picture's side along a seam: where it starts and how long it is, in GUI units.
+    // A picture's side along a seam: the picture as drawn and where the side starts, in GUI units.
     struct Side {
-        WGImage* image;
-        float start, length;
+        const TourShape* shape;
+        float start;
+        float length(bool across) const { return across ? shape->image->GetHeight() : shape->image->GetWidth(); }
     };
 
     // The seam along a's far edge (bottom, or right when `across`) and b's near one, sampled at the
     // finer of their texels over the span their sides share.
     void Seam(const Side& a, const Side& b, bool across)
     {
-        const float from = std::max(a.start, b.start), to = std::min(a.start + a.length, b.start + b.length);
+        const float from = std::max(a.start, b.start), to = std::min(a.start + a.length(across), b.start + b.length(across));
         if (to - from < TOUR_SEAMSLACK) return;
-        KqTourSeam seam{m_stop, a.image->GetName(), b.image->GetName(), 0, 0};
-        const TourSolid &arta = tour_solid(a.image->m_pSprite->GetName()), &artb = tour_solid(b.image->m_pSprite->GetName());
+        KqTourSeam seam{m_stop, a.shape->image->GetName(), b.shape->image->GetName(), 0, 0};
+        const TourSolid &arta = *a.shape->solid, &artb = *b.shape->solid;
         auto along = [across](const TourSolid& art) { return across ? art.sizey : art.sizex; };
-        // The art's alpha at the edge and a texel in, at the place g (GUI units) of the seam.
+        // The art's alpha at the edge and a texel in, at the place g (GUI units) of the seam, as its
+        // pieces draw it.
         auto alpha = [across, along](const TourSolid& art, const Side& side, float g, bool far) {
-            const int k = static_cast<int>(std::floor((g - side.start) / side.length * along(art)));
+            const int k = static_cast<int>(std::floor(side.shape->spriteshare(g - side.start, across) * along(art)));
             const int last = (across ? art.sizex : art.sizey) - 1, edge = far ? last : 0, inner = far ? last - 1 : 1;
             return std::pair{across ? art.alphaat(edge, k) : art.alphaat(k, edge), across ? art.alphaat(inner, k) : art.alphaat(k, inner)};
         };
         auto fades = [](std::pair<int, int> a) { return 2 * a.second >= TOUR_OPAQUE && 2 * a.first < a.second; };
-        const int samples = static_cast<int>(std::ceil((to - from) * std::max(along(arta) / a.length, along(artb) / b.length)));
+        const int samples = static_cast<int>(std::ceil((to - from) * std::max(along(arta) / a.length(across), along(artb) / b.length(across))));
         for (int i = 0; i < samples; ++i) {
             const float g = from + (to - from) * (static_cast<float>(i) + 0.5f) / static_cast<float>(samples);
             const auto ea = alpha(arta, a, g, true), eb = alpha(artb, b, g, false);
@@ -667,28 +888,13 @@ private:
     void Keep() const
     {
         std::vector<KqPicture> views;
-        for (int d = 0; d < TOUR_DRAWINGS; ++d) views.push_back({m_drawings[d].width, m_drawings[d].height, m_drawings[d].rgb});
+        for (int d = 0; d < m_drawn; ++d) views.push_back({m_drawings[d].width, m_drawings[d].height, m_drawings[d].rgb});
         std::string file = name();
         std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         std::filesystem::create_directories(TOUR_KEPT);
         kq_writepng(std::string(TOUR_KEPT) + "/" + file + ".png", kq_picturesheet(views, 2));
     }
 };
-
-// The shapes of the pictures shown, against the shapes their sprites are drawn in.
-void tour_pictures(KqTourRecord& record, const std::string& stop)
-{
-    uint32_t width = 0, height = 0;
-    if (!VIHostGetFrameSize(&width, &height)) return;
-    for (WGWidget* widget : tour_widgets())
-        for (WGImage* part : tour_parts(widget)) {
-            if (!tour_partshown(widget, part) || part->GetHeight() <= 0 || part->m_pSprite->GetHeight() <= 0) continue;
-            float shown = part->GetWidth() * width / (part->GetHeight() * height);
-            const bool quarter = (std::lround(part->m_fAngle / 90.0f) & 1) != 0;
-            if (part->m_iIsVertical != 0 || quarter) shown = 1.0f / shown;
-            record.pictures.push_back({stop, widget->GetName(), part->m_pSprite->GetName(), part->m_pSprite->GetWidth() / part->m_pSprite->GetHeight(), shown});
-        }
-}
 
 // Whether a widget of the screen, or a part of one, is still moving or growing into place (a
 // button re-places its label every frame it does, which would show it).
@@ -768,6 +974,13 @@ const datagen_trecipe* kq_tour_recipe(const std::string& sprite)
     return found != recipes.end() ? &found->second : nullptr;
 }
 
+bool kq_tour_plate(const std::string& sprite)
+{
+    static const std::set<std::string> kinds = {"panel", "track", "hud", "beat", "box", "bubble", "contour", "food", "camera"};
+    const datagen_trecipe* recipe = kq_tour_recipe(sprite);
+    return recipe != nullptr && kinds.count(recipe->kind) != 0;
+}
+
 std::ostream& operator<<(std::ostream& out, const KqTourText& t)
 {
     return out << t.stop << ", " << t.look << ": " << t.widget << " \"" << t.text << "\" (" << t.colour.m_iRed << "," << t.colour.m_iGreen << ","
@@ -795,6 +1008,11 @@ void KqTour::call(std::function<void()> action)
         action();
         return GO_ON;
     });
+}
+
+void KqTour::textsonly(bool only)
+{
+    call([this, only] { m_textsonly = only; });
 }
 
 void KqTour::wait(int frames)
@@ -855,27 +1073,36 @@ void KqTour::look(const std::string& stop)
     call([this, stop] {
         std::fprintf(stderr, "tour: %s at frame %u\n", stop.c_str(), VIHostGetState().flushcount);
         m_record.stops.push_back(stop);
-        tour_pictures(m_record, stop);
     });
     for (int look = 0; look < TOUR_LOOKS; ++look) probe(stop, look);
 }
 
-// One look held and drawn, a drawing a frame, then measured and let go.
+// One look held and drawn, a drawing a frame, then measured and let go. Where only the texts are
+// looked at, the pressed look is left out: its texts stand where the shown look's do, on the
+// pictures the pointed look shows.
 void KqTour::probe(const std::string& stop, int look)
 {
     auto held = std::make_shared<TourHeld>();
     auto drawings = std::make_shared<std::vector<TourPixels>>(TOUR_DRAWINGS);
-    call([look] { tour_setlook(static_cast<TourLook>(look), true); });
+    auto drawn = std::make_shared<int>(TOUR_DRAWINGS);
+    then([this, look, drawn] {
+        // The buttons alone come last: the texts need the drawings before them.
+        *drawn = !m_textsonly ? TOUR_DRAWINGS : look == TOUR_PRESSED ? 0 : TOUR_BUTTONS;
+        if (*drawn > 0) tour_setlook(static_cast<TourLook>(look), true);
+        return GO_ON;
+    });
     wait(1);
-    waitfor([] { return !tour_settling(); }, TOUR_LOOKFRAMES);
-    then([held] {
+    waitfor([drawn] { return *drawn == 0 || !tour_settling(); }, TOUR_LOOKFRAMES);
+    then([held, drawn] {
+        if (*drawn == 0) return GO_ON;
         *held = tour_hold();
         tour_prepare(*held, TOUR_BARE);
         tour_drawnext();
         return NEXT;
     });
     for (int d = 0; d < TOUR_DRAWINGS; ++d)
-        then([this, held, drawings, d, stop, look] {
+        then([this, held, drawings, drawn, d, stop, look] {
+            if (d >= *drawn) return GO_ON;
             TourPixels& pixels = (*drawings)[d];
             if (!VIHostReadFrame(pixels.rgb, &pixels.width, &pixels.height)) {
                 m_record.faults.push_back(stop + ": a held look not drawn");
@@ -883,7 +1110,7 @@ void KqTour::probe(const std::string& stop, int look)
                 tour_release(*held);
                 return ABANDON;
             }
-            if (d + 1 < TOUR_DRAWINGS) {
+            if (d + 1 < *drawn) {
                 if (d + 1 == TOUR_INK) tour_chooseinks(*held, (*drawings)[TOUR_NOTHING]);
                 tour_prepare(*held, static_cast<TourDrawing>(d + 1));
                 tour_drawnext();
@@ -891,7 +1118,7 @@ void KqTour::probe(const std::string& stop, int look)
             }
             tour_drawnone();
             tour_release(*held);
-            TourMeasure(m_record, stop, static_cast<TourLook>(look), *held, drawings->data()).run();
+            TourMeasure(m_record, stop, static_cast<TourLook>(look), *held, drawings->data(), *drawn).run();
             tour_setlook(static_cast<TourLook>(look), false);
             return GO_ON;
         });

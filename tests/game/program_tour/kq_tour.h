@@ -27,23 +27,32 @@ struct KqTourText {
     int ink = 0;                  // its strong ink pixels
     int hidden = 0;               // of which something drawn in front hides
     bool plate = false;           // most of its ink lies on a button, plate, tab or panel
-    double contrast = 0;          // of its colour against what lies under its ink
+    double contrast = 0;          // of its colour against what lies under its ink, the least of its thirds down its height
     Color colour{};               // its own
     int under[3] = {};            // the mean colour under its ink
     std::string platename, front; // the picture under most of its ink; one in front of hidden ink
+    // Of the rectangle its ink spans, where its ink lies on a plate at all: the pixels off the shape
+    // of the plates about that plate's depth (over an edge or a rounded end), and the plate.
+    int spilled = 0;
+    std::string spilledfrom;
+    std::string into; // another text of the look whose ink its ink's rectangle meets
 };
-std::ostream& operator<<(std::ostream& out, const KqTourText& text);
-
 // A button of one look of one screen whose picture something drawn in front hides in part.
 struct KqTourCovered {
     std::string stop, look, button, front;
     int body = 0, hidden = 0; // its picture's opaque pixels, of which hidden
 };
 
-// A picture shown on one screen: its sprite's shape and the shape it is shown in (width / height).
+// A picture shown in one look of one screen: the shape its sprite is drawn in and the shape it is
+// shown in (width / height), its whole, or for a picture drawn in pieces its corners'; how far in
+// from each of its sides (left, top, right, bottom) its corner pieces reach, and how far its art's
+// rounded corners do, in art pixels.
 struct KqTourPicture {
-    std::string stop, widget, sprite;
+    std::string stop, look, widget, sprite;
     float drawn = 0, shown = 0;
+    bool pieces = false;
+    float reach[4] = {};
+    int curve[4] = {};
 };
 
 // A picture drawn added to what lies under it, and the darkest it shows over its shape: over the
@@ -79,6 +88,9 @@ struct KqTourRecord {
 
 // The GUI art's recipe of a sprite, null for a sprite the art does not draw.
 const datagen_trecipe* kq_tour_recipe(const std::string& sprite);
+// Whether the art draws the sprite as a plate: a button, band, panel, bar, frame or piece of one,
+// a tile.
+bool kq_tour_plate(const std::string& sprite);
 
 class KqTour {
 public:
@@ -94,6 +106,10 @@ public:
     bool ended() const { return m_ended; }
 
     void then(Step step) { m_steps.push_back(std::move(step)); }
+    // From here on the looks are drawn only as their texts need (the pressed look left out), or
+    // again in every look and drawing: the checks of the pictures alone (buttons, shapes) are those
+    // of the looks drawn whole.
+    void textsonly(bool only);
     void call(std::function<void()> action);
     void wait(int frames);
     // Waits for the condition at most `frames` frames.
@@ -117,6 +133,7 @@ private:
     KqTourRecord& m_record;
     std::deque<Step> m_steps;
     bool m_ended = false;
+    bool m_textsonly = false;
 
     void probe(const std::string& stop, int look);
 };

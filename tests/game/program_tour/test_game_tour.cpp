@@ -1,13 +1,19 @@
 // What the player sees on every screen, in one run of the program on the generated data: the tour
 // (kq_tour.h) enters each screen as the game enters it (the menus' screens, the profile wizard, the
-// workout's intro, warm-up, pause menu, question on leaving, debrief and meal plan, the
-// encyclopedia), in English with a man's profile and in German with a woman's, and looks at every
-// button in every look. Every text on a button, plate, tab or panel stands out from what lies under
-// it; nothing drawn in front hides part of a text or of a button; the plates drawn added over the
-// room hide what lies under them; pictures meeting edge to edge show nothing between them; the
-// credits scroll under nothing; round art is drawn in the shape it is shown in; the meal plans
-// picture the dishes they list.
+// workout's intro, warm-up, block, pause menu, question on leaving, debrief and meal plan, the
+// encyclopedia), in every language the game ships: in English with a man's profile and in German
+// with a woman's, looking at every button in every look in every drawing, and in the others, with
+// the man's, in the drawings their texts need. Every text on a button, plate, tab or panel stands
+// out from what lies under it all along its height; nothing drawn in front hides part of a text or
+// of a button; a text on a picture keeps to its shape, clear of its rounded ends, and no text runs
+// into another; the plates drawn added over the room hide what lies under them; the credits scroll
+// under nothing; round art, and every plate with rounded corners, is drawn in the shape it is shown
+// in, or in pieces whose corners are; pictures meeting edge to edge show nothing between them; the
+// meal plans picture the dishes they list.
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,7 @@
 #include "game/PVEncyclopedia.h"
 #include "game/PVEncyclopediaStateRun.h"
 #include "game/PVLinkedBlobs.h"
+#include "game/PVMain.h"
 #include "game/PVMealManager.h"
 #include "game/PVMenu.h"
 #include "game/PVProfileManager.h"
@@ -50,6 +57,7 @@
 #include "game/menus/PVMenuStateSports.h"
 #include "game/menus/PVMenuStateSuggestion.h"
 #include "game/menus/PVMenuStateSummaryProfile.h"
+#include "game/menus/PVMenuLayout.h"
 #include "game/menus/PVMenuStateWelcome.h"
 #include "game/menus/PVWorkoutStateShowMealDay.h"
 #include "tests/game/program_tour/kq_tour.h"
@@ -69,7 +77,7 @@ constexpr int TOUR_CREDITSCROLL = 2;
 constexpr uint8_t TOUR_MAN = 0, TOUR_WOMAN = 1, TOUR_EMPTY = 2;
 // Frames the workout's intro is given before it is looked at, then the warm-up, then the debrief's
 // screens, each having slid in.
-constexpr int TOUR_INTROFRAMES = 240, TOUR_WARMUPFRAMES = 300, TOUR_DEBRIEFFRAMES = 150;
+constexpr int TOUR_INTROFRAMES = 240, TOUR_WARMUPFRAMES = 300, TOUR_BLOCKFRAMES = 300, TOUR_DEBRIEFFRAMES = 150;
 constexpr int TOUR_LOADFRAMES = 6000;
 
 KqTourRecord tour_record;
@@ -198,64 +206,102 @@ void tour_wizard(KqTour& tour, const std::string& in)
     tour_menuscreen<PVMenuStateBeginSession>(tour, in + " workout question");
 }
 
-// A workout from the room's Validate: its intro, the warm-up, the pause menu (B) and the question
-// on leaving it, the debrief's three screens (A, A) and the meal plan (B); back to the menus.
-void tour_workoutscreens(KqTour& tour)
+// The languages the game ships, by their tables' codes, as the tour names them.
+const std::map<std::string, std::string> TOUR_LANGUAGES = {{"en", "English"}, {"ge", "German"}, {"fr", "French"}, {"sp", "Spanish"},
+                                                           {"it", "Italian"}, {"du", "Dutch"},  {"pt", "Portuguese"}};
+// Looked at in every drawing, the first with the man's profile, the second with the woman's; the
+// others in the drawings their texts need, with the man's.
+const char* const TOUR_WHOLE[] = {"en", "ge"};
+
+bool tour_whole(const std::string& code) { return code == TOUR_WHOLE[0] || code == TOUR_WHOLE[1]; }
+
+// The profile and the empty slot speak the language: the game does once a screen makes one of them
+// current (a language changed under a screen would take its texts away).
+void tour_speak(KqTour& tour, const std::string& code, uint8_t profile)
+{
+    tour.call([code, profile] {
+        for (uint8_t slot : {profile, TOUR_EMPTY})
+            PVProfileManager::getsingleton()->GetProfile(slot)->SetLanguage(menu_languageofcode(code.c_str()));
+    });
+    tour.textsonly(!tour_whole(code));
+}
+
+// A workout from the room's Validate, in the current language: its intro, the warm-up, the pause
+// menu (B) and the question on leaving it, the first block (its HUD), the debrief's three screens
+// (A, A) and the meal plan (B); back to the menus.
+void tour_workoutscreens(KqTour& tour, const std::string& in)
 {
     tour.pressbutton("ValidateButton");
-    tour.until("workout intro", [] { return tour_in<PVWorkoutStateIntro>(tour_workout()); }, TOUR_LOADFRAMES);
+    tour.until(in + " workout intro", [] { return tour_in<PVWorkoutStateIntro>(tour_workout()); }, TOUR_LOADFRAMES);
     tour.wait(TOUR_INTROFRAMES);
-    tour.look("workout intro");
-    tour.until("workout warm-up", [] { return tour_in<PVWorkoutStateRun>(tour_workout()); }, TOUR_LOADFRAMES);
+    tour.look(in + " workout intro");
+    tour.until(in + " workout warm-up", [] { return tour_in<PVWorkoutStateRun>(tour_workout()); }, TOUR_LOADFRAMES);
     tour.wait(TOUR_WARMUPFRAMES);
-    tour.look("workout warm-up");
+    tour.look(in + " workout warm-up");
     tour.press("B");
-    tour.until("workout pause", [] { return tour_workout() != nullptr && tour_workout()->m_iPause == 1; });
-    tour.look("workout pause");
+    tour.until(in + " workout pause", [] { return tour_workout() != nullptr && tour_workout()->m_iPause == 1; });
+    tour.look(in + " workout pause");
     tour.pressbutton("PauseBackMenu");
-    tour.look("workout meal question");
+    tour.look(in + " workout meal question");
+    // The first block, its warm-up cut short in a run begun anew.
+    tour.call([] { tour_workout()->ChangeState(new PVWorkoutStateRun()); });
+    tour.wait(TOUR_WARMUPFRAMES);
+    tour.call([] { dynamic_cast<PVWorkoutStateRun*>(tour_workout()->m_pCurrentState)->ChangeCurrentSequence(1); });
+    tour.wait(TOUR_BLOCKFRAMES);
+    tour.look(in + " workout block");
     tour.call([] { tour_workout()->ChangeState(new PVWorkoutStateDebrief()); });
     tour.wait(TOUR_DEBRIEFFRAMES);
-    tour.look("debrief results");
-    for (const char* screen : {"debrief advice", "debrief meal"}) {
+    tour.look(in + " debrief results");
+    for (const char* screen : {" debrief advice", " debrief meal"}) {
         tour.press("A");
         tour.wait(TOUR_DEBRIEFFRAMES);
-        tour.look(screen);
+        tour.look(in + screen);
     }
     tour.press("B");
-    tour.until("workout meal plan", [] { return tour_in<PVWorkoutStateShowMealDay>(tour_workout()); });
-    tour.look("workout meal plan");
-    tour_meal(tour, "workout meal plan");
+    tour.until(in + " workout meal plan", [] { return tour_in<PVWorkoutStateShowMealDay>(tour_workout()); });
+    tour.look(in + " workout meal plan");
+    tour_meal(tour, in + " workout meal plan");
     tour.pressbutton("ValiderButton");
-    tour.until("the menus after the workout", [] { return tour_in<PVMenuStateBeginChoice>(tour_menu()); }, TOUR_LOADFRAMES);
+    tour.until(in + " menus after the workout", [] { return tour_in<PVMenuStateBeginChoice>(tour_menu()); }, TOUR_LOADFRAMES);
 }
 
 // The encyclopedia from the main menu: a strength exercise, then a cardio one; back to the menus.
-void tour_encyclopediascreens(KqTour& tour)
+void tour_encyclopediascreens(KqTour& tour, const std::string& in)
 {
     tour.call([] {
         PVApplication::Running()->m_eMiniGame = MINIGAME_ENCYCLOPEDIA;
         kq_base_setflagquit(g_pMiniGame->m_pBase, 0);
     });
-    tour.until("encyclopedia", [] { return tour_in<PVEncyclopediaStateRun>(dynamic_cast<PVEncyclopedia*>(g_pMiniGame)); }, TOUR_LOADFRAMES);
-    tour.look("encyclopedia, strength");
+    tour.until(in + " encyclopedia", [] { return tour_in<PVEncyclopediaStateRun>(dynamic_cast<PVEncyclopedia*>(g_pMiniGame)); }, TOUR_LOADFRAMES);
+    tour.look(in + " encyclopedia, strength");
     tour.pressbutton("TypeExercise");
-    tour.look("encyclopedia, cardio");
+    tour.look(in + " encyclopedia, cardio");
     tour.pressbutton("ReturnButton");
-    tour.until("the menus after the encyclopedia", [] { return tour_in<PVMenuStateBeginChoice>(tour_menu()); }, TOUR_LOADFRAMES);
+    tour.until(in + " menus after the encyclopedia", [] { return tour_in<PVMenuStateBeginChoice>(tour_menu()); }, TOUR_LOADFRAMES);
 }
 
-// The welcome, the man's menus and workout in English, the woman's menus, the encyclopedia and
-// the wizard in German, then the power button.
+// Every screen in one language, the profile and the empty slot speaking it: the menus, whence a
+// workout, the encyclopedia and the wizard.
+void tour_language(KqTour& tour, const std::string& code, uint8_t profile)
+{
+    const std::string in = TOUR_LANGUAGES.at(code);
+    tour_speak(tour, code, profile);
+    tour_menus(tour, profile, in);
+    tour_workoutscreens(tour, in);
+    tour_encyclopediascreens(tour, in);
+    tour_wizard(tour, in);
+}
+
+// The welcome, every screen in the first language with the man's profile and in the second with the
+// woman's, then in the others; the power button.
 void tour_plan(KqTour& tour)
 {
     tour.until("welcome", [] { return tour_in<PVMenuStateWelcome>(tour_menu()); }, TOUR_LOADFRAMES);
     tour.look("welcome");
-    tour_menus(tour, TOUR_MAN, "English");
-    tour_workoutscreens(tour);
-    tour_menus(tour, TOUR_WOMAN, "German");
-    tour_encyclopediascreens(tour);
-    tour_wizard(tour, "German");
+    tour_language(tour, TOUR_WHOLE[0], TOUR_MAN);
+    tour_language(tour, TOUR_WHOLE[1], TOUR_WOMAN);
+    for (const char* code : g_sLanguageTableCodes)
+        if (!tour_whole(code)) tour_language(tour, code, TOUR_MAN);
     tour.call([&tour] { tour.end(); });
 }
 
@@ -285,7 +331,6 @@ void tour_seed(PVProfile* profiles[PVPROFILE_SLOTS])
 {
     tour_seedplayer(*profiles[TOUR_MAN], {u"WWWWWWWWW", SEX_MALE, 3, WGApp::ENGLISH, GOAL_DEVELOP_MUSCLES});
     tour_seedplayer(*profiles[TOUR_WOMAN], {u"Greta", SEX_FEMALE, 5, WGApp::GERMAN, GOAL_LOOSE_WEIGHT});
-    profiles[TOUR_EMPTY]->SetLanguage(WGApp::GERMAN);
 }
 
 // The round art: the recipes drawn as discs.
@@ -312,8 +357,11 @@ protected:
 TEST_F(GameTourTest, TheTourSeesEveryScreen)
 {
     for (const std::string& fault : record().faults) ADD_FAILURE() << fault;
-    EXPECT_FALSE(record().stops.empty());
     EXPECT_FALSE(record().texts.empty());
+    // Every language the game ships, to its last screen.
+    const std::vector<std::string>& stops = record().stops;
+    for (const auto& [code, language] : TOUR_LANGUAGES)
+        EXPECT_NE(std::find(stops.begin(), stops.end(), language + " workout question"), stops.end()) << language;
 }
 
 TEST_F(GameTourTest, EveryTextOnAPlateStandsOutInEveryLook)
@@ -378,13 +426,34 @@ TEST_F(GameTourTest, TheMealPlansPictureTheDishesTheyList)
     }
 }
 
+// Round art shows whole in the shape it is drawn in; a plate with rounded corners too, or drawn in
+// pieces, its corners in their drawn shape and reaching over the art's rounded corners.
 TEST_F(GameTourTest, RoundArtIsDrawnInTheShapeItIsShownIn)
 {
+    const char* const sides[4] = {"left", "top", "right", "bottom"};
+    EXPECT_FALSE(record().pictures.empty());
     for (const KqTourPicture& picture : record().pictures) {
-        if (!tour_round(picture.sprite)) continue;
+        const int* curve = picture.curve;
+        const bool rounded = kq_tour_plate(picture.sprite) && std::max(curve[0], curve[2]) > 1 && std::max(curve[1], curve[3]) > 1;
+        const bool round = tour_round(picture.sprite);
+        if (!round && !rounded) continue;
+        const std::string where = picture.stop + ", " + picture.look + ": " + picture.widget + " shows " + picture.sprite;
+        EXPECT_FALSE(round && picture.pieces) << where << " in pieces";
         EXPECT_NEAR(picture.shown / picture.drawn, 1.0f, TOUR_ROUNDNESS)
-            << picture.stop << ": " << picture.widget << " shows " << picture.sprite << " (drawn " << picture.drawn << " wide to 1 high) at "
-            << picture.shown;
+            << where << (picture.pieces ? ", its corners" : "") << " (drawn " << picture.drawn << " wide to 1 high) at " << picture.shown;
+        for (int side = 0; side < 4; ++side)
+            EXPECT_GE(picture.reach[side], curve[side]) << where << ": its corner pieces do not reach over its rounded corners at its " << sides[side];
+    }
+}
+
+// A text whose ink lies on a picture keeps the rectangle its ink spans on the shape of the pictures
+// there (its button, plate, tab or panel), clear of their edges and rounded ends; and no text runs
+// into another.
+TEST_F(GameTourTest, EveryTextKeepsToItsPlateAndClearOfTheOthers)
+{
+    for (const KqTourText& text : record().texts) {
+        EXPECT_EQ(text.spilled, 0) << text << ": " << text.spilled << " pixels of its ink's rectangle off the shape of " << text.spilledfrom;
+        EXPECT_EQ(text.into, "") << text << " runs into " << text.into;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,12 +162,48 @@ TEST(DatagenGui, AtlasFaultsAreFound)
         {{"S", "T", 32, {}}, 64, 64, "S: TextureSize is not the atlas width 64"},
         {{"S", "T", 96, {}}, 96, 96, "T: 96 x 96 is not a square power of two"},
         {{"S", "T", 64, {}}, 64, 32, "T: 64 x 32 is not a square power of two"},
+        {{"S", "T", 64, {{"a", 0, 0, 8, 8}}, {{"a", {4, 0, 4, 8}}}}, 64, 64, ""},
+        {{"S", "T", 64, {{"a", 0, 0, 8, 8}}, {{"a", {5, 0, 4, 0}}}}, 64, 64, "S: a's border does not fit it"},
+        {{"S", "T", 64, {{"a", 0, 0, 8, 8}}, {{"a", {0, -1, 0, 0}}}}, 64, 64, "S: a's border does not fit it"},
     };
     for (const tcase& c : cases) {
         std::vector<std::string> errors;
         datagen_gui_checkatlas(c.set, c.sizex, c.sizey, errors);
         EXPECT_EQ(linesof(errors), *c.expected ? std::string(c.expected) + "\n" : "") << c.expected;
     }
+}
+
+// The plates and bars with rounded corners, nothing drawn across their middle, are shown in nine
+// pieces: the staged sets give each its border, its corners' reach in from every side (none on a
+// side a piece joins); the others none.
+TEST_F(DatagenGuiTest, RoundedPlatesCarryTheirBordersInTheirSets)
+{
+    const std::map<std::string, datagen_tborder> cases = {
+        {"InfoBarBackground", {17, 17, 17, 17}},   // margin 3, radius 14
+        {"LongButtonUnfocused", {11, 11, 11, 11}}, // margin 1, radius 10
+        {"PauseButton1Left", {12, 12, 0, 12}},     // joined at its right
+        {"BackgroundAButton1", {10, 10, 10, 0}},   // a hint's upper bar, joined at its bottom: margin 1, radius 9
+        {"ProgressBarExercise", {8, 8, 8, 8}},     // a bar, its ends round
+        {"FlagButtonContourUp", {}},               // a frame's cap, drawn in the shape shown
+        {"ChoiceButtonArrowLeftUnfocused", {}},    // a symbol across its middle
+        {"NewProfileButtonUnfocused", {}},         // spans part of its width
+        {"BackgroundBand", {}},                    // square corners
+        {"AButton", {}},                           // a disc
+    };
+    std::set<std::string> found;
+    for (const auto& [folder, sets] : stagedsets())
+        for (const datagen_tspriteset& set : sets)
+            for (const datagen_tregion& region : set.regions) {
+                const auto expected = cases.find(region.name);
+                if (expected == cases.end()) continue;
+                found.insert(region.name);
+                const auto given = set.borders.find(region.name);
+                const datagen_tborder b = given != set.borders.end() ? given->second : datagen_tborder{};
+                EXPECT_EQ((std::vector<int>{b.left, b.top, b.right, b.bottom}),
+                          (std::vector<int>{expected->second.left, expected->second.top, expected->second.right, expected->second.bottom}))
+                    << region.name;
+            }
+    for (const auto& [sprite, border] : cases) EXPECT_TRUE(found.count(sprite)) << sprite << " not staged";
 }
 
 TEST(DatagenGui, ShelfPackingKeepsPaddingAndRefusesWhatDoesNotFit)
@@ -249,11 +286,11 @@ TEST_F(DatagenGuiTest, TextsStandOutFromThePlatesUnderThem)
 }
 
 // The meal screens' tabs: a pill the widget tints in the meal's colour, 64.22 x 11.2 units, under a
-// white label of the body font at 10 x 12 centred on it. In every language the letters lie on the
+// white label of the body font at 9.5 x 10.5 centred on it. In every language the letters lie on the
 // pill from their tops to their feet, and white stands out from every tint of the pill under them.
 TEST_F(DatagenGuiTest, MealTabsHoldTheirWhiteLabelsReadably)
 {
-    constexpr float TABX = 64.22f, TABY = 11.2f, SIZEX = 10, SIZEY = 12;
+    constexpr float TABX = 64.22f, TABY = 11.2f, SIZEX = 9.5f, SIZEY = 10.5f;
     const Color meals[] = {s_MenuMealBreakfast, s_MenuMealLunch, s_MenuMealDinner};
     const char* const ids[] = {"MBREAK", "MLUNCH", "MDINNER"};
     const datagen_tguiart art = realart();

@@ -103,6 +103,8 @@ bool buildatlas(const datagen_tatlasdef& def, const std::vector<tpainted>& sprit
         datagen_gui_place(atlas, painted->canvas, r);
         file.add("SpriteName" + std::to_string(i), r.name);
         file.add("Sprite" + std::to_string(i), std::vector<int>{r.x, r.y, r.w, r.h});
+        if (const datagen_tborder b = datagen_gui_border(*painted->recipe); b.any())
+            file.add("SpriteBorder" + std::to_string(i), std::vector<int>{b.left, b.top, b.right, b.bottom});
     }
     const std::string picture = datagen_gui_atlasmember(def.name), set = datagen_gui_setmember(def.name);
     std::string error;
@@ -285,6 +287,10 @@ void datagen_gui_checkatlas(const datagen_tspriteset& set, int sizex, int sizey,
         const datagen_tregion& a = set.regions[i];
         if (a.x < 0 || a.y < 0 || a.w <= 0 || a.h <= 0 || a.x + a.w > sizex || a.y + a.h > sizey)
             errors.push_back(set.name + ": " + a.name + " lies outside its atlas");
+        const auto border = set.borders.find(a.name);
+        const datagen_tborder b = border != set.borders.end() ? border->second : datagen_tborder{};
+        if (b.left < 0 || b.top < 0 || b.right < 0 || b.bottom < 0 || b.left + b.right > a.w || b.top + b.bottom > a.h)
+            errors.push_back(set.name + ": " + a.name + "'s border does not fit it");
         for (size_t j = 0; j < i; ++j) {
             const datagen_tregion& b = set.regions[j];
             if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
@@ -314,6 +320,10 @@ bool datagen_gui_readset(const std::string& bytes, const std::string& name, data
             r.name = kq_field_getnamedkeyvalue(field, ("SpriteName" + n).c_str());
             r.x = static_cast<int>(kq_field_getindexedkeyfloat(field, index, 0)), r.y = static_cast<int>(kq_field_getindexedkeyfloat(field, index, 1));
             r.w = static_cast<int>(kq_field_getindexedkeyfloat(field, index, 2)), r.h = static_cast<int>(kq_field_getindexedkeyfloat(field, index, 3));
+            // The border, where the set gives one.
+            if (const int border = kq_field_getkeyindex(field, ("SpriteBorder" + n).c_str()); border >= 0)
+                set.borders[r.name] = {static_cast<int>(kq_field_getindexedkeyfloat(field, border, 0)), static_cast<int>(kq_field_getindexedkeyfloat(field, border, 1)),
+                            static_cast<int>(kq_field_getindexedkeyfloat(field, border, 2)), static_cast<int>(kq_field_getindexedkeyfloat(field, border, 3))};
             set.regions.push_back(r);
         }
     }

@@ -53,6 +53,15 @@ bool datagen_gui_knownkind(const std::string& kind);
 // Draws one sprite; false with the reason when a setting is wrong.
 bool datagen_gui_paint(const datagen_trecipe& recipe, const datagen_tguifonts& fonts, tkqcanvas& canvas, std::string& error);
 
+// The border a sprite's images keep at its drawn shape, the rest stretched (its left, top, right
+// and bottom widths in pixels, the sprite set's "SpriteBorder"): a plate's or a bar's margin and
+// rounded corners, where nothing is drawn across its middle; all 0 for the others, shown whole.
+struct datagen_tborder {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+datagen_tborder datagen_gui_border(const datagen_trecipe& recipe);
+
 // A region of an atlas, in atlas pixels.
 struct datagen_tregion {
     std::string name;
@@ -72,6 +81,7 @@ struct datagen_tspriteset {
     std::string texture;   // "TextureName"
     float texturesize = 0; // "TextureSize"
     std::vector<datagen_tregion> regions;
+    std::map<std::string, datagen_tborder> borders = {}; // by region, where the set gives one
 };
 std::string datagen_gui_setmember(const std::string& set);
 std::string datagen_gui_atlasmember(const std::string& atlas);
@@ -89,7 +99,8 @@ bool datagen_gui_readshowings(const std::string& text, std::map<std::string, std
 // directory and the sprite.
 void datagen_gui_checksets(const std::map<std::string, std::vector<std::string>>& showings,
                            const std::map<std::string, std::vector<datagen_tspriteset>>& loaded, std::vector<std::string>& errors);
-// Every region inside its square power-of-two atlas, none overlapping, "TextureSize" its width.
+// Every region inside its square power-of-two atlas, none overlapping, its border inside it,
+// "TextureSize" its width.
 void datagen_gui_checkatlas(const datagen_tspriteset& set, int sizex, int sizey, std::vector<std::string>& errors);
 
 bool datagen_gui_run(datagen_tcontext& context);

@@ -366,6 +366,19 @@ bool cursor(tpainter& p)
     return true;
 }
 
+// A corner piece of a framed box (a menu box, the speech bubble): a corner of a rounded rectangle
+// running on past the two sides it joins, filled, its rim on its outer edges where the side pieces
+// beside it have theirs. A piece wider than tall (shown square) runs straight where its quarter
+// circle ends.
+void framecorner(tkqcanvas& canvas, bool left, bool top, float rim, tkqcolor inside, tkqcolor edge)
+{
+    const float w = static_cast<float>(canvas.sizex), h = static_cast<float>(canvas.sizey), r = std::min(w, h) - rim / 2;
+    const float x0 = left ? rim / 2 : -w, x1 = left ? 2 * w : w - rim / 2, y0 = top ? rim / 2 : -h, y1 = top ? 2 * h : h - rim / 2;
+    const datagen_tshape corner = rrect(x0, y0, x1 - x0, y1 - y0, r);
+    fill(canvas, corner, inside);
+    stroke(canvas, corner, rim, edge);
+}
+
 // The rim's share of the depth of the bubble's edge pieces (2.5 texels of their 24).
 constexpr float BUBBLERIMSHARE = 2.5f / 24;
 
@@ -397,13 +410,11 @@ bool bubble(tpainter& p)
         fill(p.canvas, segment(x(0.75f), y(band), x(0.05f), y(h - 1), rim), edge);
         return true;
     }
-    // The corners are quarter discs, the sides straight bands, each with the rim on its outer edge.
+    // The corners are rounded, the sides straight bands, each with the rim on its outer edge.
     const bool left = part.find("left") != std::string::npos, right = part.find("right") != std::string::npos;
     const bool top = part.find("top") != std::string::npos, bottom = part.find("down") != std::string::npos;
     if ((left || right) && (top || bottom)) {
-        const float cx = left ? w : 0, cy = top ? h : 0, r = std::min(w, h) - rim / 2;
-        fill(p.canvas, ellipse(cx, cy, r, r), WHITE);
-        stroke(p.canvas, ellipse(cx, cy, r, r), rim, edge);
+        framecorner(p.canvas, left, top, rim, WHITE, edge);
         return true;
     }
     solid(p);
@@ -438,9 +449,7 @@ bool boxpart(tpainter& p)
         p.error = "no box part " + part;
         return false;
     }
-    const float cx = left ? w : 0, cy = top ? h : 0, r = std::min(w, h) - rim / 2;
-    fill(p.canvas, ellipse(cx, cy, r, r), inside);
-    stroke(p.canvas, ellipse(cx, cy, r, r), rim, GREEN);
+    framecorner(p.canvas, left, top, rim, inside, GREEN);
     return true;
 }
 
@@ -476,11 +485,12 @@ bool flag(tpainter& p)
     return true;
 }
 
-// The frame drawn around the flag column: its top and bottom caps and the repeated middle.
+// The frame drawn around the flag column: its top and bottom caps and the repeated middle, the
+// caps' rounded corners ending inside them.
 bool contour(tpainter& p)
 {
     const std::string part = p.text("part");
-    const float w = p.w(), h = p.h(), rim = 3, r = w * 0.25f;
+    const float w = p.w(), h = p.h(), rim = 3, r = std::min(w * 0.25f, h - rim);
     const datagen_tshape frame = part == "up" ? rrect(rim / 2, rim / 2, w - rim, h + 2 * r, r)
                                : part == "down" ? rrect(rim / 2, -2 * r, w - rim, h + 2 * r - rim / 2, r)
                                                 : rrect(rim / 2, -r, w - rim, h + 2 * r, 0);
@@ -683,11 +693,12 @@ bool beat(tpainter& p)
     return true;
 }
 
-// Where the HUD's two halves put their parts, as fractions of a half's size: the navy band under
+// Where the HUD's two halves put their parts, as fractions of a half's height: the navy band under
 // the white "Exercise" and "Duration" titles and the progress bar, and the light dial on the seam
-// under the calorie count, ringed by the beat bars.
+// under the calorie count, ringed by the beat bars: a disc, the halves being drawn in the shape
+// they are shown in.
 constexpr float HUDBANDBOTTOM = 0.5f;
-constexpr float HUDDIALY = 0.53f, HUDDIALRX = 0.22f, HUDDIALRY = 0.37f;
+constexpr float HUDDIALY = 0.52f, HUDDIALR = 0.44f;
 
 // The HUD's halves: light plates under the HUD-blue texts, joined flat at the seam so that the
 // phase title and the calorie dial run across it; the "Empty" form (warm-up and stretches) is the
@@ -704,8 +715,8 @@ bool hud(tpainter& p)
         // A sharp step from the band to the light field.
         const float band = h * HUDBANDBOTTOM;
         fill(p.canvas, plate, datagen_tink(datagen_paint_lighter(HUD, 0.1f), lightbottom, band - 0.5f, band + 0.5f));
-        const datagen_tshape dial = ellipse(right ? 0 : w, h * HUDDIALY, w * HUDDIALRX, h * HUDDIALRY);
-        fill(p.canvas, dial, datagen_tink(light, lightbottom, h * (HUDDIALY - HUDDIALRY), h * (HUDDIALY + HUDDIALRY)));
+        const datagen_tshape dial = ellipse(right ? 0 : w, h * HUDDIALY, h * HUDDIALR, h * HUDDIALR);
+        fill(p.canvas, dial, datagen_tink(light, lightbottom, h * (HUDDIALY - HUDDIALR), h * (HUDDIALY + HUDDIALR)));
         stroke(p.canvas, dial, 2, GREEN);
     }
     stroke(p.canvas, plate, 2, GREEN);
@@ -834,6 +845,28 @@ const std::map<std::string, bool (*)(tpainter&)>& kinds()
 }
 
 } // namespace
+
+datagen_tborder datagen_gui_border(const datagen_trecipe& recipe)
+{
+    std::string error;
+    const datagen_tguifonts fonts;
+    tkqcanvas unpainted(0, 0);
+    const tpainter p{recipe, fonts, unpainted, error};
+    const std::string piece = p.text("piece");
+    const bool plate = recipe.kind == "panel" && p.number("r", 8) > 0 && p.text("symbol").empty() && p.text("text").empty() &&
+                       !recipe.settings.count("span") && !recipe.settings.count("hole") && piece != "centre";
+    const bool bar = recipe.kind == "track" || recipe.kind == "beat";
+    // The corners' reach in from the sides: a plate's margin and radius, a bar's half height (its
+    // ends are round).
+    const float corner = plate ? p.number("margin", 3) + p.number("r", 8) : bar ? recipe.sizey / 2.0f : 0;
+    if (corner <= 0) return {};
+    // A piece of a plate drawn in parts runs on past the side it joins: no border there, and its
+    // other side's may take its whole width or height.
+    const bool joinsleft = piece == "right", joinsright = piece == "left", joinstop = piece == "bottom", joinsbottom = piece == "top";
+    const int across = std::min(static_cast<int>(std::ceil(corner)), joinsleft || joinsright ? recipe.sizex : recipe.sizex / 2);
+    const int down = std::min(static_cast<int>(std::ceil(corner)), joinstop || joinsbottom ? recipe.sizey : recipe.sizey / 2);
+    return {joinsleft ? 0 : across, joinstop ? 0 : down, joinsright ? 0 : across, joinsbottom ? 0 : down};
+}
 
 bool datagen_gui_knownkind(const std::string& kind)
 {
