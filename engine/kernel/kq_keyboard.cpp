@@ -80,8 +80,10 @@ int kq_keyboard_settablevalue(int code, int value)
 
 int kq_keyboard_inkey()
 {
-    int key = kq_driver_inkey();
-    if (!key) key = keyboard_global.pushedkey;
+    // A key pushed back was typed before any the driver holds now: it comes first. Read after the
+    // driver's, a look's key was lost whenever a frame passed between the look and the read.
+    int key = keyboard_global.pushedkey;
+    if (!key) key = kq_driver_inkey();
     keyboard_global.pushedkey = 0;
     keyboard_global.looked = 0;
     keyboard_global.lastkey = key;

@@ -34,7 +34,7 @@ int kq_keyboard_setkey(int key, int value);
 int8_t* kq_keyboard_gettable();
 int kq_keyboard_gettablevalue(int code);
 int kq_keyboard_settablevalue(int code, int value);
-// The platform's pending key code, else the pushed-back one; 0 when there is none.
+// The key pushed back, else the platform's pending key code; 0 when there is none.
 int kq_keyboard_inkey();
 // Pushes a code back for the next inkey (a later one replaces it).
 int kq_keyboard_outkey(int code);

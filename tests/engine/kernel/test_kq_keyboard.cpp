@@ -62,18 +62,20 @@ TEST_F(KeyboardTest, OutOfRangeKeysAndCodesAreIgnored)
     EXPECT_EQ(kq_keyboard_gettablevalue(256), 0);
 }
 
-TEST_F(KeyboardTest, PushedBackKeyComesWhenTheDriverHasNone)
+TEST_F(KeyboardTest, PushedBackKeyComesFirstAndNoKeyIsLost)
 {
     kq_keyboard_outkey(13);
     EXPECT_EQ(kq_keyboard_inkey(), 13);
     EXPECT_EQ(kq_keyboard_getlastkey(), 13);
     EXPECT_EQ(kq_keyboard_inkey(), 0);
     EXPECT_EQ(kq_keyboard_getlastkey(), 0);
-    // A later outkey replaces the first; a key of the driver comes first and drops the pushed one.
+    // A later outkey replaces the first. The key pushed back (a look's, typed earlier) comes before
+    // the one the driver holds meanwhile, which follows it.
     kq_keyboard_outkey(13);
     kq_keyboard_outkey(27);
     kq_plugin_callbackinsert("kq_driver_inkeycb", keyboard_inkeyhook);
     keyboard_pending = 65;
+    EXPECT_EQ(kq_keyboard_inkey(), 27);
     EXPECT_EQ(kq_keyboard_inkey(), 65);
     EXPECT_EQ(kq_keyboard_inkey(), 0);
 }
